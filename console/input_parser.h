@@ -1,0 +1,51 @@
+// Terminal input bytes -> console input records. Pure: no I/O, no clock, no
+// allocation; the caller owns the bytes, the time and the decision that no
+// more bytes are coming.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console_api.h"
+
+// Most records one call can make: a character outside the BMP typed with
+// Shift, Alt and Ctrl is two UTF-16 units, each a down/up pair wrapped in
+// three modifier pairs.
+constexpr size_t kMaxRecordsPerInput = 16;
+
+// How long a second press of the same button on the same cell still counts
+// as a double click.
+constexpr uint32_t kDoubleClickMs = 500;
+
+enum class ParseStatus {
+    kComplete,  // one whole input was taken; its records are written
+    kNeedMore,  // the bytes so far are the start of an input; nothing taken
+    kInvalid,   // malformed bytes were taken and stand as one key (or U+FFFD)
+};
+
+struct ParseResult {
+    ParseStatus status;
+    size_t cbConsumed;  // bytes taken from the front of the input; 0 for kNeedMore
+    size_t cRecords;    // records written to the output
+};
+
+// What the parser carries from one input to the next.
+struct InputParserState {
+    DWORD dwButtonState;      // mouse buttons held, across press and release reports
+    DWORD dwLastPressButton;  // button bit of the last press, 0 after a double click
+    SHORT xLastPress;
+    SHORT yLastPress;
+    uint32_t msLastPress;
+    bool fDiscarding;  // inside an over-long sequence that is being thrown away
+};
+
+void InitInputParser(InputParserState *pState);
+
+// Parses the one key, report or character at the front of pbInput and writes
+// its records to pirOut, which has room for kMaxRecordsPerInput records.
+// fNoMoreBytes says that no byte follows within the wait, so an incomplete
+// start (a lone ESC, half a UTF-8 character) must be decided now; with it set
+// and cbInput > 0 the result is never kNeedMore. msNow is a millisecond clock
+// reading (it may wrap) used only for double clicks.
+ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
+                            bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs, with apt, whatever the build and the tests need and this machine lacks.
+#   install-deps.sh host    the host build: compiler, CMake, GoogleTest
+#   install-deps.sh all     everything the full test run uses (cross build, Wine, X, fuzzing)
+set -euo pipefail
+
+what=${1:-all}
+
+host_packages=(g++ make cmake googletest libgtest-dev python3)
+all_packages=("${host_packages[@]}"
+  clang libclang-rt-14-dev libbenchmark-dev libtermkey-dev
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  wine wine32:i386
+  tmux xvfb xterm xdotool openbox x11-utils)
+
+case "$what" in
+  host) wanted=("${host_packages[@]}") ;;
+  all) wanted=("${all_packages[@]}") ;;
+  *) echo "usage: $0 [host|all]" >&2; exit 2 ;;
+esac
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+if [ "$what" = all ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+  need_update=1
+fi
+
+missing=()
+for p in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
