@@ -1,0 +1,101 @@
+#include "tests/monitor/fake_console.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include "monitor/monitor_run.h"
+#include "tests/support/stdout_capture.h"
+
+namespace {
+
+const FakeConsoleScript *pScript = nullptr;
+std::vector<FakeCall> *pCalls = nullptr;
+FakeRunResult *pResult = nullptr;
+int cReads = 0;
+int cSetModes = 0;
+std::jmp_buf jbExit;
+int exitStatus = 0;
+
+}  // namespace
+
+HANDLE WINAPI FakeGetStdHandle(DWORD nStdHandle)
+{
+    pCalls->push_back({FakeCallKind::kGetStdHandle, nullptr, nStdHandle});
+    return pScript->hStdIn;
+}
+
+BOOL WINAPI FakeGetConsoleMode(HANDLE hConsoleHandle, DWORD *lpMode)
+{
+    pCalls->push_back({FakeCallKind::kGetConsoleMode, hConsoleHandle, 0});
+    if (!pScript->fGetModeSucceeds)
+        return FALSE;
+    *lpMode = pScript->dwOldMode;
+    return TRUE;
+}
+
+BOOL WINAPI FakeSetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode)
+{
+    pCalls->push_back({FakeCallKind::kSetConsoleMode, hConsoleHandle, dwMode});
+    bool fFirst = cSetModes++ == 0;
+    return fFirst && !pScript->fSetNewModeSucceeds ? FALSE : TRUE;
+}
+
+BOOL WINAPI FakeReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD *lpBuffer, DWORD nLength,
+                                  DWORD *lpNumberOfEventsRead)
+{
+    pCalls->push_back({FakeCallKind::kReadConsoleInput, hConsoleInput, nLength});
+    pResult->outputAtRead.push_back(PeekStdoutCapture());
+    int iRead = cReads++;
+    if (iRead == pScript->iFailingRead)
+        return FALSE;
+    if (iRead < static_cast<int>(pScript->batches.size())) {
+        const std::vector<INPUT_RECORD> &batch = pScript->batches[iRead];
+        std::memcpy(lpBuffer, batch.data(), batch.size() * sizeof(INPUT_RECORD));
+        *lpNumberOfEventsRead = static_cast<DWORD>(batch.size());
+    } else {
+        lpBuffer[0] = KeyRecord(TRUE);
+        *lpNumberOfEventsRead = 1;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI FakeSetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add)
+{
+    (void)HandlerRoutine;
+    pCalls->push_back({FakeCallKind::kSetConsoleCtrlHandler, nullptr, static_cast<DWORD>(Add)});
+    return TRUE;
+}
+
+void WINAPI FakeExitProcess(UINT uExitCode)
+{
+    pResult->outputAtExit = PeekStdoutCapture();
+    exitStatus = static_cast<int>(uExitCode);
+    std::longjmp(jbExit, 1);
+}
+
+FakeRunResult RunMonitorOnFakeConsole(const FakeConsoleScript &script, const VariantProfile &profile)
+{
+    FakeRunResult result;
+    pScript = &script;
+    pCalls = &result.calls;
+    pResult = &result;
+    cReads = 0;
+    cSetModes = 0;
+
+    BeginStdoutCapture();
+    // The monitor's frames hold nothing that needs unwinding, so leaving them
+    // by longjmp is what ExitProcess does to them anyway.
+    if (setjmp(jbExit) == 0) {
+        result.status = RunMonitor(profile);
+        result.fReturned = true;
+    } else {
+        result.status = exitStatus;
+        result.fReturned = false;
+    }
+    result.output = EndStdoutCapture();
+
+    pScript = nullptr;
+    pCalls = nullptr;
+    pResult = nullptr;
+    return result;
+}

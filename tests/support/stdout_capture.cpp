@@ -1,0 +1,92 @@
+#include "tests/support/stdout_capture.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+FILE *pCaptureFile = nullptr;
+#ifdef _WIN32
+int fdSavedStdout = -1;
+#else
+FILE *pSavedStdout = nullptr;
+#endif
+
+// Reads the file's bytes from the start without disturbing the stream's
+// position or its buffer.
+std::string ReadFlushedBytes(int fd)
+{
+    std::string text;
+    char buf[4096];
+#ifdef _WIN32
+    long offSaved = _lseek(fd, 0, SEEK_CUR);
+    _lseek(fd, 0, SEEK_SET);
+    int cb;
+    while ((cb = _read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<size_t>(cb));
+    _lseek(fd, offSaved, SEEK_SET);
+    // Text-mode line ends back to line feeds.
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out += text[i];
+    }
+    return out;
+#else
+    off_t off = 0;
+    ssize_t cb;
+    while ((cb = pread(fd, buf, sizeof buf, off)) > 0) {
+        text.append(buf, static_cast<size_t>(cb));
+        off += cb;
+    }
+    return text;
+#endif
+}
+
+}  // namespace
+
+void BeginStdoutCapture()
+{
+    std::fflush(stdout);
+    pCaptureFile = std::tmpfile();
+    if (pCaptureFile == nullptr)
+        std::abort();
+#ifdef _WIN32
+    // stdout cannot be reassigned here; point its descriptor at the file.
+    fdSavedStdout = _dup(_fileno(stdout));
+    _dup2(_fileno(pCaptureFile), _fileno(stdout));
+#else
+    // A stream that has been written wide refuses narrow output afterwards, so
+    // the captured code gets a stream of its own and the test's stays narrow.
+    pSavedStdout = stdout;
+    stdout = pCaptureFile;
+#endif
+}
+
+std::string PeekStdoutCapture()
+{
+    return ReadFlushedBytes(fileno(pCaptureFile));
+}
+
+std::string EndStdoutCapture()
+{
+    std::fflush(stdout);
+#ifdef _WIN32
+    _dup2(fdSavedStdout, _fileno(stdout));
+    _close(fdSavedStdout);
+    fdSavedStdout = -1;
+#else
+    stdout = pSavedStdout;
+#endif
+    std::string text = ReadFlushedBytes(fileno(pCaptureFile));
+    std::fclose(pCaptureFile);
+    pCaptureFile = nullptr;
+    return text;
+}
