@@ -16,6 +16,20 @@ int cSetModes = 0;
 std::jmp_buf jbExit;
 int exitStatus = 0;
 
+// The monitor's frames hold nothing that needs unwinding, so leaving them by
+// longjmp is what ExitProcess does to them anyway. This frame holds no C++
+// object either.
+int RunUntilExit(const VariantProfile &profile, bool *pfReturned)
+{
+    if (setjmp(jbExit) == 0) {
+        int status = RunMonitor(profile);
+        *pfReturned = true;
+        return status;
+    }
+    *pfReturned = false;
+    return exitStatus;
+}
+
 }  // namespace
 
 HANDLE WINAPI FakeGetStdHandle(DWORD nStdHandle)
@@ -83,15 +97,7 @@ FakeRunResult RunMonitorOnFakeConsole(const FakeConsoleScript &script, const Var
     cSetModes = 0;
 
     BeginStdoutCapture();
-    // The monitor's frames hold nothing that needs unwinding, so leaving them
-    // by longjmp is what ExitProcess does to them anyway.
-    if (setjmp(jbExit) == 0) {
-        result.status = RunMonitor(profile);
-        result.fReturned = true;
-    } else {
-        result.status = exitStatus;
-        result.fReturned = false;
-    }
+    result.status = RunUntilExit(profile, &result.fReturned);
     result.output = EndStdoutCapture();
 
     pScript = nullptr;
