@@ -1,22 +1,179 @@
 #include "console/input_parser.h"
 
-#include <cstring>
+#include "console/key_records.h"
+#include "console/key_table.h"
+#include "console/mouse_reports.h"
+#include "console/sequence_decoder.h"
+#include "console/sequence_framing.h"
+#include "console/utf8_decoder.h"
 
-void InitInputParser(InputParserState *pState) { std::memset(pState, 0, sizeof(*pState)); }
+namespace {
 
-ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
-                            bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut) {
-    (void)pState;
-    (void)fNoMoreBytes;
-    (void)msNow;
-    if (cbInput == 0) return {ParseStatus::kNeedMore, 0, 0};
-    for (int i = 0; i < 2; ++i) {
-        INPUT_RECORD &ir = pirOut[i];
-        std::memset(&ir, 0, sizeof(ir));
-        ir.EventType = KEY_EVENT;
-        ir.Event.KeyEvent.bKeyDown = i == 0 ? TRUE : FALSE;
-        ir.Event.KeyEvent.wRepeatCount = 1;
-        ir.Event.KeyEvent.uChar.UnicodeChar = pbInput[0] < 0x80 ? pbInput[0] : 0xFFFD;
+constexpr uint8_t kDel = 0x7F;
+
+ParseResult NeedMore() { return {ParseStatus::kNeedMore, 0, 0}; }
+
+ParseResult ReportStroke(const KeyStroke &stroke, size_t cb, ParseStatus status, INPUT_RECORD *pirOut) {
+    return {status, cb, WriteKeyStroke(stroke, pirOut)};
+}
+
+ParseResult ReportKey(const KeyInfo &key, DWORD dwExtraState, size_t cb, INPUT_RECORD *pirOut) {
+    KeyStroke stroke = StrokeFromKey(key);
+    stroke.dwState |= dwExtraState;
+    return ReportStroke(stroke, cb, ParseStatus::kComplete, pirOut);
+}
+
+ParseResult ReportUnknown(size_t cb, INPUT_RECORD *pirOut) {
+    return ReportStroke(StrokeFromKey(kKeyUnknown), cb, ParseStatus::kInvalid, pirOut);
+}
+
+// A character from UTF-8 text: its US key if it has one, else no key code.
+KeyStroke StrokeFromCodePoint(uint32_t cp, DWORD dwExtraState) {
+    if (cp < 0x80) {
+        KeyStroke stroke = StrokeFromKey(kAsciiKeys[cp]);
+        stroke.dwState |= dwExtraState;
+        return stroke;
     }
-    return {ParseStatus::kComplete, 1, 2};
+    return {0, 0, cp, dwExtraState};
+}
+
+ParseResult ParseUtf8(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, INPUT_RECORD *pirOut) {
+    const Utf8Result utf8 = DecodeUtf8(pbInput, cbInput, fNoMoreBytes);
+    switch (utf8.status) {
+    case Utf8Status::kNeedMore: return NeedMore();
+    case Utf8Status::kInvalid:
+        return ReportStroke(StrokeFromCodePoint(kReplacementChar, 0), utf8.cb, ParseStatus::kInvalid, pirOut);
+    case Utf8Status::kValid: break;
+    }
+    return ReportStroke(StrokeFromCodePoint(utf8.cp, 0), utf8.cb, ParseStatus::kComplete, pirOut);
+}
+
+// The rest of a sequence too long to hold; nothing to report for it.
+ParseResult ContinueDiscarding(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
+                               bool fNoMoreBytes, bool *pfHandled) {
+    const DiscardResult discard = SkipDiscardedBytes(pbInput, cbInput, pState->fDiscardingString, fNoMoreBytes);
+    *pfHandled = true;
+    if (discard.fNeedMore) return NeedMore();
+    if (discard.fDone) pState->fDiscarding = false;
+    if (discard.cbSkipped == 0) {
+        *pfHandled = false;
+        return NeedMore();
+    }
+    return {ParseStatus::kComplete, discard.cbSkipped, 0};
+}
+
+ParseResult ReportSequence(InputParserState *pState, const DecodedSequence &decoded, uint32_t msNow,
+                           INPUT_RECORD *pirOut) {
+    switch (decoded.kind) {
+    case SequenceKind::kKey: return ReportStroke(decoded.stroke, decoded.cb, ParseStatus::kComplete, pirOut);
+    case SequenceKind::kMouse: {
+        const bool fRecord = ApplyMouseReport(pState, decoded.mouse, decoded.fSgrMouse, msNow, pirOut);
+        return {ParseStatus::kComplete, decoded.cb, fRecord ? 1u : 0u};
+    }
+    case SequenceKind::kFocus:
+        pirOut->EventType = FOCUS_EVENT;
+        pirOut->Event.FocusEvent.bSetFocus = decoded.fFocusIn ? TRUE : FALSE;
+        return {ParseStatus::kComplete, decoded.cb, 1};
+    case SequenceKind::kNoRecords: return {ParseStatus::kComplete, decoded.cb, 0};
+    case SequenceKind::kUnknown: return ReportUnknown(decoded.cb, pirOut);
+    case SequenceKind::kNeedMore: break;
+    }
+    return NeedMore();
+}
+
+enum class FrameOutcome { kDecoded, kNeedMore, kBareIntroducer, kCut, kTooLong };
+
+// Frames and decodes the sequence at pbInput (ESC and an introducer).
+FrameOutcome FrameAndDecode(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, SequenceFrame *pFrame,
+                            DecodedSequence *pDecoded) {
+    switch (FrameSequence(pbInput, cbInput, fNoMoreBytes, pFrame)) {
+    case FrameStatus::kNeedMore: return FrameOutcome::kNeedMore;
+    case FrameStatus::kTooLong: return FrameOutcome::kTooLong;
+    case FrameStatus::kCut:
+        // "ESC [" with nothing that can follow it is Alt+[, not a sequence.
+        return pFrame->cbSequence == 2 ? FrameOutcome::kBareIntroducer : FrameOutcome::kCut;
+    case FrameStatus::kComplete: break;
+    }
+    *pDecoded = DecodeSequence(*pFrame, pbInput, cbInput, fNoMoreBytes);
+    return pDecoded->kind == SequenceKind::kNeedMore ? FrameOutcome::kNeedMore : FrameOutcome::kDecoded;
+}
+
+ParseResult ParseSequence(InputParserState *pState, const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes,
+                          uint32_t msNow, INPUT_RECORD *pirOut) {
+    SequenceFrame frame;
+    DecodedSequence decoded;
+    switch (FrameAndDecode(pbInput, cbInput, fNoMoreBytes, &frame, &decoded)) {
+    case FrameOutcome::kNeedMore: return NeedMore();
+    case FrameOutcome::kBareIntroducer: return ReportKey(kAsciiKeys[pbInput[1]], LEFT_ALT_PRESSED, 2, pirOut);
+    case FrameOutcome::kCut: return ReportUnknown(frame.cbSequence, pirOut);
+    case FrameOutcome::kTooLong:
+        pState->fDiscarding = true;
+        pState->fDiscardingString = IsStringIntroducer(frame.bIntroducer);
+        // A long string is a long reply; a long control sequence is garbage.
+        if (pState->fDiscardingString) return {ParseStatus::kComplete, frame.cbSequence, 0};
+        return ReportUnknown(frame.cbSequence, pirOut);
+    case FrameOutcome::kDecoded: break;
+    }
+    return ReportSequence(pState, decoded, msNow, pirOut);
+}
+
+// ESC ESC: Alt+Esc, or an ESC before a key sequence (rxvt's Alt+arrow).
+ParseResult ParseDoubleEscape(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, INPUT_RECORD *pirOut) {
+    if (cbInput == 2 && !fNoMoreBytes) return NeedMore();
+    if (cbInput > 2 && IsSequenceIntroducer(pbInput[2])) {
+        SequenceFrame frame;
+        DecodedSequence decoded;
+        switch (FrameAndDecode(pbInput + 1, cbInput - 1, fNoMoreBytes, &frame, &decoded)) {
+        case FrameOutcome::kNeedMore: return NeedMore();
+        case FrameOutcome::kDecoded:
+            if (decoded.kind == SequenceKind::kKey) {
+                decoded.stroke.dwState |= LEFT_ALT_PRESSED;
+                return ReportStroke(decoded.stroke, decoded.cb + 1, ParseStatus::kComplete, pirOut);
+            }
+            break;
+        default: break;
+        }
+        // Esc typed just before some other input; that input is read next.
+        return ReportKey(kKeyEscape, 0, 1, pirOut);
+    }
+    return ReportKey(kKeyEscape, LEFT_ALT_PRESSED, 2, pirOut);
+}
+
+ParseResult ParseEscape(InputParserState *pState, const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes,
+                        uint32_t msNow, INPUT_RECORD *pirOut) {
+    // A lone ESC is the Escape key only once no byte follows within the wait.
+    if (cbInput == 1) return fNoMoreBytes ? ReportKey(kKeyEscape, 0, 1, pirOut) : NeedMore();
+    const uint8_t bNext = pbInput[1];
+    if (IsSequenceIntroducer(bNext)) return ParseSequence(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
+    if (bNext == kEsc) return ParseDoubleEscape(pbInput, cbInput, fNoMoreBytes, pirOut);
+    if (bNext < 0x80) return ReportKey(kAsciiKeys[bNext], LEFT_ALT_PRESSED, 2, pirOut);
+
+    const Utf8Result utf8 = DecodeUtf8(pbInput + 1, cbInput - 1, fNoMoreBytes);
+    switch (utf8.status) {
+    case Utf8Status::kNeedMore: return NeedMore();
+    case Utf8Status::kInvalid: return ReportKey(kKeyEscape, 0, 1, pirOut);  // the bad bytes come next
+    case Utf8Status::kValid: break;
+    }
+    return ReportStroke(StrokeFromCodePoint(utf8.cp, LEFT_ALT_PRESSED), 1 + utf8.cb, ParseStatus::kComplete,
+                        pirOut);
+}
+
+}  // namespace
+
+void InitInputParser(InputParserState *pState) { *pState = InputParserState{}; }
+
+ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes,
+                            uint32_t msNow, INPUT_RECORD *pirOut) {
+    if (cbInput == 0) return NeedMore();
+    if (pState->fDiscarding) {
+        bool fHandled = false;
+        const ParseResult result = ContinueDiscarding(pState, pbInput, cbInput, fNoMoreBytes, &fHandled);
+        if (fHandled) return result;
+    }
+    const uint8_t b = pbInput[0];
+    if (b < 0x80) {
+        if (b != kEsc) return ReportKey(kAsciiKeys[b], 0, 1, pirOut);
+        return ParseEscape(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
+    }
+    return ParseUtf8(pbInput, cbInput, fNoMoreBytes, pirOut);
 }

@@ -18,9 +18,12 @@ constexpr size_t kMaxRecordsPerInput = 16;
 constexpr uint32_t kDoubleClickMs = 500;
 
 enum class ParseStatus {
-    kComplete,  // one whole input was taken; its records are written
+    kComplete,  // one whole input was taken; its records are written (replies,
+                // strings and the tail of an over-long sequence write none)
     kNeedMore,  // the bytes so far are the start of an input; nothing taken
-    kInvalid,   // malformed bytes were taken and stand as one key (or U+FFFD)
+    kInvalid,   // malformed bytes were taken and stand as one key: U+FFFD for
+                // bad UTF-8, a key with no code and no character for a bad or
+                // unknown sequence
 };
 
 struct ParseResult {
@@ -36,7 +39,8 @@ struct InputParserState {
     SHORT xLastPress;
     SHORT yLastPress;
     uint32_t msLastPress;
-    bool fDiscarding;  // inside an over-long sequence that is being thrown away
+    bool fDiscarding;        // inside an over-long sequence that is being thrown away
+    bool fDiscardingString;  // ... and it is a string (OSC, DCS, APC), not a CSI
 };
 
 void InitInputParser(InputParserState *pState);

@@ -1,0 +1,37 @@
+// Terminal mouse reports -> MOUSE_EVENT records, with the button state and
+// the double-click tracker carried in the parser state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console_api.h"
+#include "console/csi_params.h"
+#include "console/input_parser.h"
+
+// A report as the terminal sent it, before the console's view of it.
+struct MouseReport {
+    uint32_t uCode;  // button code without the +32 of the byte encodings
+    uint32_t x;      // zero-based cell
+    uint32_t y;
+    bool fSgrRelease;  // final 'm' of the SGR form
+};
+
+enum class MouseDecode { kReport, kNeedMore, kInvalid };
+
+// "CSI < Cb ; Cx ; Cy M|m": exactly three numbers, coordinates 1..65535.
+bool DecodeSgrMouse(const CsiParams &params, bool fRelease, MouseReport *pReport);
+
+// "CSI Cb ; Cx ; Cy M" (mode 1015): as SGR, with Cb still +32.
+bool DecodeUrxvtMouse(const CsiParams &params, MouseReport *pReport);
+
+// The bytes after "CSI M": three values, each a raw byte (X10 and normal
+// mode) or, from 128 on, a two-byte UTF-8 form (mode 1005). *pcbTaken is the
+// bytes that belong to the report, also when it is kInvalid.
+MouseDecode DecodeByteMouse(const uint8_t *pb, size_t cb, bool fNoMoreBytes, MouseReport *pReport,
+                            size_t *pcbTaken);
+
+// Turns a report into a record and updates the held buttons and the
+// double-click tracker. False when the report makes no record.
+bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool fSgr,
+                      uint32_t msNow, INPUT_RECORD *pir);

@@ -1,0 +1,33 @@
+// A framed escape sequence -> what it stands for. Nothing here writes records
+// or touches parser state, so the caller can still change its mind (an ESC
+// before the sequence adds Alt to a key but not to a mouse report).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/key_records.h"
+#include "console/mouse_reports.h"
+#include "console/sequence_framing.h"
+
+enum class SequenceKind {
+    kKey,
+    kMouse,
+    kFocus,
+    kNoRecords,  // replies, strings, key releases: taken, nothing to report
+    kUnknown,    // taken; stands as the unknown key
+    kNeedMore,   // the raw bytes of an X10 mouse report are still coming
+};
+
+struct DecodedSequence {
+    SequenceKind kind;
+    size_t cb;  // bytes from the ESC on
+    KeyStroke stroke;
+    MouseReport mouse;
+    bool fSgrMouse;
+    bool fFocusIn;
+};
+
+// frame is a kComplete frame of the sequence at pb; cb and fNoMoreBytes are
+// for the bytes of an X10 mouse report that follow "CSI M".
+DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes);

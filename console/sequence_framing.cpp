@@ -1,0 +1,124 @@
+#include "console/sequence_framing.h"
+
+namespace {
+
+constexpr bool IsParameterByte(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+constexpr bool IsIntermediateByte(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+constexpr bool IsFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+constexpr bool IsPrivateMarker(uint8_t b) { return b >= 0x3C && b <= 0x3F; }
+
+// Ends a frame that ran out of bytes before its final byte.
+FrameStatus EndUnfinished(size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame) {
+    if (cb >= kMaxSequenceBytes) {
+        pFrame->cbSequence = kMaxSequenceBytes;
+        return FrameStatus::kTooLong;
+    }
+    if (!fNoMoreBytes) return FrameStatus::kNeedMore;
+    pFrame->cbSequence = cb;
+    return FrameStatus::kCut;
+}
+
+FrameStatus FrameString(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame) {
+    const size_t cbLimit = cb < kMaxSequenceBytes ? cb : kMaxSequenceBytes;
+    for (size_t i = 2; i < cbLimit; ++i) {
+        const uint8_t b = pb[i];
+        if (b >= 0x20) continue;  // text, UTF-8 included
+        pFrame->cbParams = i - 2;
+        if (b == kBel) {
+            pFrame->bFinal = kBel;
+            pFrame->cbSequence = i + 1;
+            return FrameStatus::kComplete;
+        }
+        if (b == kEsc && i + 1 < cb && pb[i + 1] == '\\') {
+            pFrame->bFinal = '\\';
+            pFrame->cbSequence = i + 2;
+            return FrameStatus::kComplete;
+        }
+        if (b == kEsc && i + 1 == cb && !fNoMoreBytes) return FrameStatus::kNeedMore;
+        pFrame->cbSequence = i;
+        return FrameStatus::kCut;
+    }
+    pFrame->cbParams = cbLimit - 2;
+    return EndUnfinished(cb, fNoMoreBytes, pFrame);
+}
+
+FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame) {
+    const bool fCsi = IsCsiIntroducer(pFrame->bIntroducer);
+    const size_t cbLimit = cb < kMaxSequenceBytes ? cb : kMaxSequenceBytes;
+    size_t i = 2;
+    if (fCsi && i < cbLimit && pb[i] == kLinuxPrefix) {
+        // The Linux console's "CSI [ A": a second '[' and one letter.
+        pFrame->bPrefix = kLinuxPrefix;
+        if (i + 1 >= cbLimit) return EndUnfinished(cb, fNoMoreBytes, pFrame);
+        if (!IsFinalByte(pb[i + 1])) {
+            pFrame->cbSequence = i + 1;
+            return FrameStatus::kCut;
+        }
+        pFrame->bFinal = pb[i + 1];
+        pFrame->pbParams = pb + i + 1;
+        pFrame->cbSequence = i + 2;
+        return FrameStatus::kComplete;
+    }
+    if (fCsi && i < cbLimit && IsPrivateMarker(pb[i])) pFrame->bPrefix = pb[i++];
+    pFrame->pbParams = pb + i;
+    bool fDigitsOnly = true;
+    while (i < cbLimit && IsParameterByte(pb[i])) {
+        fDigitsOnly = fDigitsOnly && pb[i] <= '9';
+        ++i;
+    }
+    pFrame->cbParams = static_cast<size_t>(pb + i - pFrame->pbParams);
+    // rxvt ends Shift+key with '$' ("CSI 3 $"), a byte that is otherwise an
+    // intermediate. Replies that use '$' ("CSI ? 1;2 $ y") have a marker or
+    // more than one number, so a lone number before '$' is rxvt's.
+    if (fCsi && i < cbLimit && pb[i] == '$' && pFrame->bPrefix == 0 && pFrame->cbParams > 0 &&
+        fDigitsOnly) {
+        pFrame->bFinal = '$';
+        pFrame->cbSequence = i + 1;
+        return FrameStatus::kComplete;
+    }
+    while (i < cbLimit && (IsIntermediateByte(pb[i]) || IsParameterByte(pb[i]))) {
+        if (IsParameterByte(pb[i])) {
+            pFrame->fMalformed = true;
+        } else {
+            pFrame->bIntermediate = pFrame->bIntermediate == 0 ? pb[i] : kManyIntermediates;
+        }
+        ++i;
+    }
+    if (i == cbLimit) return EndUnfinished(cb, fNoMoreBytes, pFrame);
+    if (!IsFinalByte(pb[i])) {
+        pFrame->cbSequence = i;
+        return FrameStatus::kCut;
+    }
+    pFrame->bFinal = pb[i];
+    pFrame->cbSequence = i + 1;
+    return FrameStatus::kComplete;
+}
+
+}  // namespace
+
+FrameStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame) {
+    *pFrame = SequenceFrame{};
+    pFrame->bIntroducer = pb[1];
+    pFrame->pbParams = pb + 2;
+    if (IsStringIntroducer(pb[1])) return FrameString(pb, cb, fNoMoreBytes, pFrame);
+    return FrameControl(pb, cb, fNoMoreBytes, pFrame);
+}
+
+DiscardResult SkipDiscardedBytes(const uint8_t *pb, size_t cb, bool fString, bool fNoMoreBytes) {
+    for (size_t i = 0; i < cb; ++i) {
+        const uint8_t b = pb[i];
+        if (fString) {
+            if (b >= 0x20) continue;
+            if (b == kBel) return {i + 1, true, false};
+            if (b == kEsc && i + 1 < cb && pb[i + 1] == '\\') return {i + 2, true, false};
+            if (b == kEsc && i + 1 == cb && i == 0 && !fNoMoreBytes) return {0, false, true};
+            // An ESC at the end after some body: take the body, decide the ESC next time.
+            if (b == kEsc && i + 1 == cb && !fNoMoreBytes) return {i, false, false};
+            return {i, true, false};
+        }
+        if (IsParameterByte(b) || IsIntermediateByte(b)) continue;
+        if (IsFinalByte(b)) return {i + 1, true, false};
+        return {i, true, false};
+    }
+    return {cb, false, false};
+}

@@ -1,0 +1,60 @@
+// Where an escape sequence ends, by the ECMA-48 grammar, before any thought
+// of what it means. Knowing the end is what makes "incomplete" well defined.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Longest sequence held whole; anything longer is thrown away piecewise, so
+// a reader with a 4096-byte buffer never waits on a sequence it cannot hold.
+constexpr size_t kMaxSequenceBytes = 256;
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBel = 0x07;
+
+// Second bytes that open a sequence rather than make Alt+key.
+constexpr bool IsCsiIntroducer(uint8_t b) { return b == '['; }
+constexpr bool IsSs3Introducer(uint8_t b) { return b == 'O'; }
+// OSC, DCS and APC: the strings terminals answer with. SOS and PM are left
+// out: no terminal sends them, and Alt+Shift+X or Alt+^ would open them.
+constexpr bool IsStringIntroducer(uint8_t b) { return b == ']' || b == 'P' || b == '_'; }
+constexpr bool IsSequenceIntroducer(uint8_t b) {
+    return IsCsiIntroducer(b) || IsSs3Introducer(b) || IsStringIntroducer(b);
+}
+
+enum class FrameStatus {
+    kComplete,  // the frame describes a whole sequence
+    kNeedMore,  // the bytes so far start a sequence that does not end yet
+    kCut,       // the sequence stops early: cbSequence bytes are taken, the next is not
+    kTooLong,   // no end within kMaxSequenceBytes; the rest must be discarded
+};
+
+constexpr uint8_t kManyIntermediates = 0xFF;
+constexpr uint8_t kLinuxPrefix = '[';  // "CSI [ A": the Linux console's F1..F5
+
+struct SequenceFrame {
+    uint8_t bIntroducer;    // '[', 'O', ']', 'P' or '_'
+    uint8_t bPrefix;        // private marker '<' '=' '>' '?', kLinuxPrefix, or 0
+    uint8_t bIntermediate;  // the intermediate byte, 0, or kManyIntermediates
+    uint8_t bFinal;         // final byte; BEL or '\\' for a string
+    bool fMalformed;        // parameter bytes after an intermediate
+    const uint8_t *pbParams;
+    size_t cbParams;
+    size_t cbSequence;      // bytes from the ESC on
+};
+
+// pb[0] is ESC and pb[1] a sequence introducer. With fNoMoreBytes an
+// unfinished sequence is kCut at the end of the input instead of kNeedMore.
+FrameStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame);
+
+struct DiscardResult {
+    size_t cbSkipped;
+    bool fDone;  // the sequence ended; fDone with nothing skipped means the
+                 // first byte belongs to the next input
+    bool fNeedMore;  // an ESC at the end of a string might start its ST
+};
+
+// Skips the tail of a sequence that was too long to hold: control-sequence
+// bytes up to and including a final byte, or a string body up to its
+// terminator. A byte that cannot belong to the tail ends it untaken.
+DiscardResult SkipDiscardedBytes(const uint8_t *pb, size_t cb, bool fString, bool fNoMoreBytes);
