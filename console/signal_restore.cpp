@@ -1,0 +1,169 @@
+#include "console/signal_restore.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "console/fd_placement.h"
+#include "console/terminal_control.h"
+
+namespace {
+
+// Signals whose default ends the process: the terminal goes back first.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,
+                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
+
+bool fInstalled = false;
+int fdWakeRead = -1;
+volatile sig_atomic_t fdWakeWrite = -1;
+volatile sig_atomic_t fWindowChanged = 0;
+volatile sig_atomic_t fContinued = 0;
+
+// The signals whose handlers may run while the main line is at work.
+constexpr int kAsyncSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
+                                 SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH};
+
+void AddConsoleSignals(sigset_t *pset)
+{
+    sigemptyset(pset);
+    for (int sig : kAsyncSignals)
+        sigaddset(pset, sig);
+}
+
+void WakeReader()
+{
+    const int errnoSaved = errno;
+    const char b = 0;
+    if (fdWakeWrite >= 0)
+        (void)!write(fdWakeWrite, &b, 1);  // a full pipe already holds a wake-up
+    errno = errnoSaved;
+}
+
+void SetDisposition(int sig, void (*pfnHandler)(int))
+{
+    struct sigaction sa;
+    sa.sa_handler = pfnHandler;
+    AddConsoleSignals(&sa.sa_mask);
+    // Restarted calls keep the monitor's writes to standard output whole;
+    // the reader's poll returns on a signal all the same.
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+void UnblockSignal(int sig)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void OnEndingSignal(int sig)
+{
+    RestoreTerminalFromSignal();
+    SetDisposition(sig, SIG_DFL);
+    UnblockSignal(sig);
+    raise(sig);
+}
+
+void OnStopSignal(int sig)
+{
+    const int errnoSaved = errno;
+    RestoreTerminalFromSignal();
+    SetDisposition(sig, SIG_DFL);
+    UnblockSignal(sig);
+    raise(sig);
+    // Continued: the reader puts the run's mode back, outside the handler.
+    SetDisposition(sig, OnStopSignal);
+    fContinued = 1;
+    WakeReader();
+    errno = errnoSaved;
+}
+
+void OnContinueSignal(int)
+{
+    fContinued = 1;
+    WakeReader();
+}
+
+void OnWindowSignal(int)
+{
+    fWindowChanged = 1;
+    WakeReader();
+}
+
+// Leaves a signal someone ignores or handles as it is.
+void InstallIfDefault(int sig, void (*pfnHandler)(int))
+{
+    struct sigaction saOld;
+    if (sigaction(sig, nullptr, &saOld) != 0)
+        return;
+    if (!(saOld.sa_flags & SA_SIGINFO) && saOld.sa_handler == SIG_DFL)
+        SetDisposition(sig, pfnHandler);
+}
+
+bool OpenWakeupPipe()
+{
+    int afd[2];
+    if (pipe2(afd, O_NONBLOCK | O_CLOEXEC) != 0)
+        return false;
+    afd[0] = MoveAboveStandardFds(afd[0]);
+    afd[1] = MoveAboveStandardFds(afd[1]);
+    if (afd[0] < 0 || afd[1] < 0) {
+        if (afd[0] >= 0)
+            close(afd[0]);
+        if (afd[1] >= 0)
+            close(afd[1]);
+        return false;
+    }
+    fdWakeRead = afd[0];
+    fdWakeWrite = afd[1];
+    return true;
+}
+
+}  // namespace
+
+bool InstallSignalHandlers()
+{
+    if (fInstalled)
+        return true;
+    if (!OpenWakeupPipe())
+        return false;
+    for (int sig : kEndingSignals)
+        InstallIfDefault(sig, OnEndingSignal);
+    InstallIfDefault(SIGTSTP, OnStopSignal);
+    InstallIfDefault(SIGCONT, OnContinueSignal);
+    InstallIfDefault(SIGWINCH, OnWindowSignal);
+    fInstalled = true;
+    return true;
+}
+
+int SignalWakeupFd() { return fdWakeRead; }
+
+unsigned TakeSignalEvents()
+{
+    if (fdWakeRead >= 0) {
+        char ab[64];
+        while (read(fdWakeRead, ab, sizeof(ab)) > 0) {
+        }
+    }
+    unsigned events = 0;
+    if (fWindowChanged) {
+        fWindowChanged = 0;
+        events |= kSignalWindowChanged;
+    }
+    if (fContinued) {
+        fContinued = 0;
+        events |= kSignalContinued;
+    }
+    return events;
+}
+
+void BlockConsoleSignals(sigset_t *psetOld)
+{
+    sigset_t set;
+    AddConsoleSignals(&set);
+    sigprocmask(SIG_BLOCK, &set, psetOld);
+}
+
+void RestoreSignalMask(const sigset_t &setOld) { sigprocmask(SIG_SETMASK, &setOld, nullptr); }

@@ -1,0 +1,22 @@
+// The layer's signal handlers: a signal that ends or stops the process puts
+// the terminal back first; window changes and continues wake the reader
+// through a self-pipe.
+#pragma once
+
+#include <signal.h>
+
+// Installs the handlers, once, for each signal still at its default action.
+bool InstallSignalHandlers();
+
+// The self-pipe's reading end, for the reader's poll; -1 before install.
+int SignalWakeupFd();
+
+constexpr unsigned kSignalWindowChanged = 1;
+constexpr unsigned kSignalContinued = 2;
+// Empties the self-pipe and returns what happened since the last call.
+unsigned TakeSignalEvents();
+
+// Holds back the signals that run the layer's handlers while the terminal's
+// state is being changed, so that a handler always sees that state whole.
+void BlockConsoleSignals(sigset_t *psetOld);
+void RestoreSignalMask(const sigset_t &setOld);

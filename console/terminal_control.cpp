@@ -1,0 +1,308 @@
+#include "console/terminal_control.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/fd_placement.h"
+#include "console/signal_restore.h"
+#include "console/terminal_mode.h"
+#include "console/tracking_sequences.h"
+
+namespace {
+
+// Read by the signal handlers, hence sig_atomic_t; tioFound is written once,
+// before any handler is installed, and only read after.
+volatile sig_atomic_t fdTerminal = -1;
+volatile sig_atomic_t fTermiosChanged = 0;  // the terminal may differ from tioFound
+volatile sig_atomic_t trackingOn = 0;       // kTrack* reports the terminal was asked for
+termios tioFound;
+
+bool fFound = false;
+DWORD dwModeFound = 0;
+DWORD dwLayerBits = 0;
+bool fRunModeApplied = false;  // a mode other than the found one is in force
+DWORD dwRunMode = 0;
+termios tioRun;
+COORD coordLastReported = {0, 0};
+bool fExitRestoreRegistered = false;
+
+bool IsSameDevice(int fd, const struct stat &stInput)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == stInput.st_rdev;
+}
+
+// A descriptor of the layer's own for standard input's terminal: its own
+// open file, so non-blocking reads do not reach the shell's descriptor.
+// Failing that, standard input itself.
+int OpenTerminalOfInput()
+{
+    struct stat stInput;
+    if (fstat(STDIN_FILENO, &stInput) != 0)
+        return -1;
+    const int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    int fd = open("/dev/tty", kFlags);
+    if (fd >= 0 && !IsSameDevice(fd, stInput)) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        char szPath[256];
+        if (ttyname_r(STDIN_FILENO, szPath, sizeof(szPath)) == 0) {
+            fd = open(szPath, kFlags);
+            if (fd >= 0 && !IsSameDevice(fd, stInput)) {
+                close(fd);
+                fd = -1;
+            }
+        }
+    }
+    if (fd >= 0)
+        fd = MoveAboveStandardFds(fd);
+    return fd >= 0 ? fd : STDIN_FILENO;
+}
+
+// Writes all of the text; waits while the terminal's output is full.
+bool WriteToTerminal(const char *pch, size_t cch)
+{
+    while (cch > 0) {
+        ssize_t cbWritten = write(fdTerminal, pch, cch);
+        if (cbWritten > 0) {
+            pch += cbWritten;
+            cch -= static_cast<size_t>(cbWritten);
+        } else if (cbWritten < 0 && errno == EINTR) {
+            continue;
+        } else if (cbWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pfd = {fdTerminal, POLLOUT, 0};
+            if (poll(&pfd, 1, -1) < 0 && errno != EINTR)
+                return false;
+            if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Turns reports off, then on, until exactly trackWant is on. A report counts
+// as on from just before its sequence is written, so a signal arriving
+// meanwhile still turns it off.
+bool SetTracking(unsigned trackWant)
+{
+    unsigned trackOff = static_cast<unsigned>(trackingOn) & ~trackWant;
+    if (trackOff != 0) {
+        WriteToTerminal(kTrackingOff[trackOff].pch, kTrackingOff[trackOff].cch);
+        trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) & ~trackOff);
+    }
+    unsigned trackOn = trackWant & ~static_cast<unsigned>(trackingOn);
+    if (trackOn & kTrackMouse) {
+        trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) | kTrackMouse);
+        if (!WriteToTerminal(kMouseOnSequence, sizeof(kMouseOnSequence) - 1))
+            return false;
+    }
+    if (trackOn & kTrackFocus) {
+        trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) | kTrackFocus);
+        if (!WriteToTerminal(kFocusOnSequence, sizeof(kFocusOnSequence) - 1))
+            return false;
+    }
+    return true;
+}
+
+// tcsetattr reports success when any part of the change took: read back.
+bool SetTermios(const termios &tio)
+{
+    int rc;
+    do {
+        rc = tcsetattr(fdTerminal, TCSANOW, &tio);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        return false;
+    termios tioRead;
+    return tcgetattr(fdTerminal, &tioRead) == 0 && IsTermiosApplied(tio, tioRead);
+}
+
+bool ReadWindowSize(COORD *pcoordSize)
+{
+    winsize ws;
+    if (ioctl(fdTerminal, TIOCGWINSZ, &ws) != 0)
+        return false;
+    pcoordSize->X = static_cast<SHORT>(ws.ws_col > 0x7FFF ? 0x7FFF : ws.ws_col);
+    pcoordSize->Y = static_cast<SHORT>(ws.ws_row > 0x7FFF ? 0x7FFF : ws.ws_row);
+    return true;
+}
+
+bool IsForegroundOnTerminal()
+{
+    pid_t pgrp = tcgetpgrp(fdTerminal);
+    // Not the controlling terminal: no job control applies.
+    return pgrp < 0 || pgrp == getpgrp();
+}
+
+void RestoreTerminalAtExit() { RestoreTerminal(); }
+
+}  // namespace
+
+bool OpenConsoleTerminal()
+{
+    if (!isatty(STDIN_FILENO))
+        return false;
+    if (fdTerminal < 0)
+        fdTerminal = OpenTerminalOfInput();
+    if (!fFound) {
+        if (tcgetattr(fdTerminal, &tioFound) != 0)
+            return false;
+        dwModeFound = InputModeFromTermios(tioFound);
+        dwLayerBits = 0;
+        fFound = true;
+    }
+    return true;
+}
+
+int ConsoleTerminalFd() { return fdTerminal; }
+
+bool ReadInputMode(DWORD *pdwMode)
+{
+    termios tio;
+    if (tcgetattr(fdTerminal, &tio) != 0)
+        return false;
+    *pdwMode = InputModeFromTermios(tio) | (dwLayerBits & ~kTermiosModeBits);
+    return true;
+}
+
+DWORD FoundInputMode() { return dwModeFound; }
+
+DWORD LayerInputModeBits() { return dwLayerBits; }
+
+bool ApplyInputMode(DWORD dwMode)
+{
+    sigset_t setOld;
+    BlockConsoleSignals(&setOld);
+    if (!InstallSignalHandlers()) {
+        RestoreSignalMask(setOld);
+        return false;
+    }
+    if (!fExitRestoreRegistered)
+        fExitRestoreRegistered = atexit(RestoreTerminalAtExit) == 0;
+
+    termios tioBefore;
+    if (tcgetattr(fdTerminal, &tioBefore) != 0) {
+        RestoreSignalMask(setOld);
+        return false;
+    }
+    const unsigned trackBefore = static_cast<unsigned>(trackingOn);
+    const sig_atomic_t fChangedBefore = fTermiosChanged;
+    const termios tioWant = TermiosForInputMode(tioFound, dwMode);
+    const unsigned trackWant = TrackingForInputMode(dwMode);
+
+    // Reports go off while the terminal is still raw, and on only once it is.
+    SetTracking(trackBefore & trackWant);
+    fTermiosChanged = 1;
+    bool fOk = SetTermios(tioWant) && SetTracking(trackWant);
+    if (!fOk) {
+        SetTracking(trackBefore & static_cast<unsigned>(trackingOn));
+        if (SetTermios(tioBefore))
+            fTermiosChanged = fChangedBefore;
+        SetTracking(trackBefore);
+        RestoreSignalMask(setOld);
+        return false;
+    }
+
+    if ((dwMode & ENABLE_WINDOW_INPUT) && !(dwLayerBits & ENABLE_WINDOW_INPUT)) {
+        if (!ReadWindowSize(&coordLastReported))
+            coordLastReported = {0, 0};
+    }
+    dwLayerBits = dwMode & ~kTermiosModeBits;
+    dwRunMode = dwMode;
+    tioRun = tioWant;
+    fRunModeApplied = true;
+    RestoreSignalMask(setOld);
+    return true;
+}
+
+bool RestoreTerminal()
+{
+    if (fdTerminal < 0 || !fFound)
+        return true;
+    sigset_t setOld;
+    BlockConsoleSignals(&setOld);
+    SetTracking(0);
+    bool fOk = true;
+    if (fTermiosChanged) {
+        fOk = SetTermios(tioFound);
+        if (fOk)
+            fTermiosChanged = 0;
+    }
+    dwLayerBits = 0;
+    fRunModeApplied = false;
+    RestoreSignalMask(setOld);
+    return fOk;
+}
+
+void ReapplyInputModeAfterContinue()
+{
+    if (!fRunModeApplied || !IsForegroundOnTerminal())
+        return;
+    sigset_t setOld;
+    BlockConsoleSignals(&setOld);
+    fTermiosChanged = 1;
+    if (SetTermios(tioRun))
+        SetTracking(TrackingForInputMode(dwRunMode));
+    RestoreSignalMask(setOld);
+}
+
+bool TakeWindowSizeChange(COORD *pcoordSize)
+{
+    if (!(dwLayerBits & ENABLE_WINDOW_INPUT))
+        return false;
+    COORD coord;
+    if (!ReadWindowSize(&coord))
+        return false;
+    if (coord.X == coordLastReported.X && coord.Y == coordLastReported.Y)
+        return false;
+    coordLastReported = coord;
+    *pcoordSize = coord;
+    return true;
+}
+
+void RestoreTerminalFromSignal()
+{
+    const int errnoSaved = errno;
+    const int fd = fdTerminal;
+    if (fd >= 0) {
+        const unsigned trackOff = static_cast<unsigned>(trackingOn) & (kTrackMouse | kTrackFocus);
+        if (trackOff != 0) {
+            const char *pch = kTrackingOff[trackOff].pch;
+            size_t cch = kTrackingOff[trackOff].cch;
+            // One pass: a handler must not wait on a terminal that is full.
+            while (cch > 0) {
+                ssize_t cbWritten = write(fd, pch, cch);
+                if (cbWritten > 0) {
+                    pch += cbWritten;
+                    cch -= static_cast<size_t>(cbWritten);
+                } else if (!(cbWritten < 0 && errno == EINTR)) {
+                    break;
+                }
+            }
+            trackingOn = 0;
+        }
+        if (fTermiosChanged) {
+            // A process in the background would be stopped by SIGTTOU.
+            sigset_t setTtou, setOld;
+            sigemptyset(&setTtou);
+            sigaddset(&setTtou, SIGTTOU);
+            sigprocmask(SIG_BLOCK, &setTtou, &setOld);
+            while (tcsetattr(fd, TCSANOW, &tioFound) != 0 && errno == EINTR) {
+            }
+            sigprocmask(SIG_SETMASK, &setOld, nullptr);
+            fTermiosChanged = 0;
+        }
+    }
+    errno = errnoSaved;
+}
