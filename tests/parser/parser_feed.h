@@ -1,0 +1,52 @@
+// Drives the parser the way the console reader does, and spells records and
+// input bytes in a form a failing test can show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/input_parser.h"
+
+// One line per record, so a mismatch reads as text.
+using Records = std::vector<std::string>;
+
+Records operator+(Records first, const Records &second);
+
+std::string DescribeRecord(const INPUT_RECORD &ir);
+
+// Feeds the chunks as reads of one terminal: parse what is buffered, and on
+// kNeedMore append the next chunk (it came within the wait); once no chunk is
+// left, decide the rest with fNoMoreBytes. Checks the call contract on every
+// call (progress, bounds, never kNeedMore with fNoMoreBytes).
+Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chunks, uint32_t msNow);
+
+// FeedChunks with a fresh parser.
+Records FeedWhole(const std::string &bytes, uint32_t msNow = 1000);
+
+// Whole, cut in two at every offset, and byte by byte: all must give
+// expected. Returns the first way of feeding that did not, or "".
+std::string FindSplitMismatch(const std::string &bytes, const Records &expected);
+
+// Expected records.
+std::string KeyRecord(bool fDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState);
+// A key stroke wrapped in the modifier keys its state names, as a console
+// host makes it: Shift, Alt, Ctrl down; the key (each UTF-16 unit) down and
+// up; the modifiers up in reverse.
+Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState);
+// A 7-bit character with the US key kAsciiKeys gives it, plus extra state.
+Records Char(char ch, DWORD dwExtraState = 0);
+// A character with no US key.
+Records Text(uint32_t cp, DWORD dwState = 0);
+Records UnknownKey();
+Records Mouse(SHORT x, SHORT y, DWORD dwButtons, DWORD dwState = 0, DWORD dwFlags = 0);
+Records Focus(bool fIn);
+
+// Input bytes.
+std::string Esc(const std::string &rest);
+std::string Csi(const std::string &rest);
+std::string Ss3(const std::string &rest);
+// SGR mouse report; x and y are 1-based as on the wire.
+std::string Sgr(int nCode, int x, int y, bool fPressed);
+// X10/normal mouse report: "CSI M" and three bytes, Cb and 1-based x, y.
+std::string X10(int nCode, int x, int y);
