@@ -1,0 +1,352 @@
+"""A program run on a pseudo-terminal the way a job-control shell runs it.
+
+The test process holds the master side. A session leader of our own (a forked
+child) makes the slave its controlling terminal and starts the program in a
+process group of its own, in the terminal's foreground, as a shell would; the
+leader then reports the program's stops, continues and ending on a pipe. So
+signals such as SIGTSTP really stop the program (a process group without a
+shell above it would be orphaned and could not be stopped), and the tests need
+no terminal of their own.
+"""
+
+import fcntl
+import os
+import re
+import resource
+import select
+import signal
+import struct
+import termios
+import time
+
+DEFAULT_TIMEOUT = 10.0
+
+# A report line: the monitor's own texts.
+REPORT_LINE = re.compile(
+    r"^(Old Mode 0x[0-9a-f]{8}|Key event: key (pressed|released)|Mouse event: .+|"
+    r"Resize event|Console screen buffer is \d+ columns by \d+ rows\.|[A-Za-z]+)$")
+
+# A control sequence the layer writes: CSI ? <modes> h|l.
+PRIVATE_MODE = re.compile(rb"\x1b\[\?([0-9;]+)([hl])")
+ANY_CSI = re.compile(rb"\x1b\[[0-9;?<>]*[ -/]*[@-~]")
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def termios_bytes(fd):
+    """The terminal's settings as the kernel holds them, byte for byte."""
+    return fcntl.ioctl(fd, termios.TCGETS, bytes(64))
+
+
+def set_window_size(fd, columns, rows):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+def tracking_left_on(output):
+    """Private modes the program turned on (h) and did not turn off (l) after."""
+    state = {}
+    for modes, action in PRIVATE_MODE.findall(output):
+        for mode in modes.split(b";"):
+            state[int(mode)] = action == b"h"
+    return sorted(m for m, on in state.items() if on)
+
+
+def modes_turned_on(output):
+    return sorted({int(m) for modes, a in PRIVATE_MODE.findall(output) if a == b"h"
+                   for m in modes.split(b";")})
+
+
+def report_lines(output):
+    """The whole lines of text in what the program wrote, control sequences
+    left out; a line still being written is not one yet."""
+    text = ANY_CSI.sub(b"", output).decode("utf-8", "replace").replace("\r\n", "\n")
+    return [line for line in text.split("\n")[:-1] if line != ""]
+
+
+def wait_until(predicate, timeout=DEFAULT_TIMEOUT, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        if predicate():
+            return
+        if time.monotonic() > deadline:
+            raise Timeout("timed out waiting for " + what)
+        time.sleep(0.005)
+
+
+class PtySession:
+    """One run of a program. stdin: 'pty', 'devnull', 'file', 'pipe' or 'closed';
+    stdout: 'pty', 'file' or 'pipe'. controlling=False starts it in a session
+    without a controlling terminal."""
+
+    def __init__(self, argv, stdin="pty", stdout="pty", setup_termios=None,
+                 size=(80, 24), controlling=True, workdir=None):
+        self.argv = argv
+        self.master, self.slave = os.openpty()
+        os.set_blocking(self.master, False)
+        set_window_size(self.slave, *size)
+        if setup_termios is not None:
+            attrs = termios.tcgetattr(self.slave)
+            setup_termios(attrs)
+            termios.tcsetattr(self.slave, termios.TCSANOW, attrs)
+        self.termios_before = termios_bytes(self.slave)
+        self.output = b""          # what the program wrote to the terminal
+        self.piped = b""           # what it wrote to a pipe for stdout
+        self.pid = None
+        self.status = None         # ("exited", n) or ("signaled", n)
+        self.events = []
+        self._events_buf = b""
+        self.stdout_path = None
+        self.stdout_pipe = None
+        self.stdin_pipe = None
+        workdir = workdir or os.environ.get("TMPDIR", "/tmp")
+
+        in_fd = out_fd = None
+        if stdin == "devnull":
+            in_fd = os.open(os.devnull, os.O_RDONLY)
+        elif stdin == "file":
+            path = os.path.join(workdir, "tamsel-stdin-%d" % os.getpid())
+            with open(path, "wb") as f:
+                f.write(b"abc\n")
+            in_fd = os.open(path, os.O_RDONLY)
+            os.unlink(path)
+        elif stdin == "pipe":
+            r, w = os.pipe()
+            in_fd, self.stdin_pipe = r, w
+        if stdout == "file":
+            self.stdout_path = os.path.join(workdir, "tamsel-stdout-%d-%d" % (os.getpid(), id(self)))
+            out_fd = os.open(self.stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        elif stdout == "pipe":
+            r, w = os.pipe()
+            out_fd, self.stdout_pipe = w, r
+            os.set_blocking(r, False)
+
+        ev_r, ev_w = os.pipe()
+        leader = os.fork()
+        if leader == 0:
+            try:
+                os.close(ev_r)
+                self._lead(ev_w, stdin, in_fd, out_fd, controlling)
+            finally:
+                os._exit(127)
+        self.leader = leader
+        os.close(ev_w)
+        self.events_fd = ev_r
+        os.set_blocking(ev_r, False)
+        for fd in (in_fd, out_fd):
+            if fd is not None:
+                os.close(fd)
+        self.wait_event(lambda e: e[0] == "pid", what="the program to start")
+
+    # --- inside the leader ---------------------------------------------------
+
+    def _lead(self, ev_w, stdin, in_fd, out_fd, controlling):
+        os.close(self.master)
+        # The hang-up of our terminal reaches the session leader too.
+        signal.signal(signal.SIGHUP, signal.SIG_IGN)
+        os.setsid()
+        if controlling:
+            fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+        child = os.fork()
+        if child == 0:
+            try:
+                self._exec_program(stdin, in_fd, out_fd, controlling, ev_w)
+            finally:
+                os._exit(127)
+        try:
+            os.setpgid(child, child)
+        except OSError:
+            pass
+        os.write(ev_w, b"pid %d\n" % child)
+        while True:
+            _, st = os.waitpid(child, os.WUNTRACED | os.WCONTINUED)
+            if os.WIFSTOPPED(st):
+                os.write(ev_w, b"stopped %d\n" % os.WSTOPSIG(st))
+            elif os.WIFCONTINUED(st):
+                os.write(ev_w, b"continued 0\n")
+            elif os.WIFSIGNALED(st):
+                os.write(ev_w, b"signaled %d\n" % os.WTERMSIG(st))
+                os._exit(0)
+            elif os.WIFEXITED(st):
+                os.write(ev_w, b"exited %d\n" % os.WEXITSTATUS(st))
+                os._exit(0)
+
+    def _exec_program(self, stdin, in_fd, out_fd, controlling, ev_w):
+        os.close(ev_w)
+        os.setpgid(0, 0)
+        if controlling:
+            # Taking the foreground from the background needs SIGTTOU held off.
+            signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+            os.tcsetpgrp(self.slave, os.getpid())
+        for sig in range(1, signal.NSIG):
+            try:
+                signal.signal(sig, signal.SIG_DFL)
+            except (OSError, ValueError, RuntimeError):
+                pass
+        signal.pthread_sigmask(signal.SIG_SETMASK, [])
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # crash signals leave no core files
+        if stdin == "pty":
+            os.dup2(self.slave, 0)
+        elif stdin == "closed":
+            os.close(0)
+        else:
+            os.dup2(in_fd, 0)
+        os.dup2(out_fd if out_fd is not None else self.slave, 1)
+        os.dup2(self.slave, 2)
+        os.closerange(3, 1024)
+        os.execv(self.argv[0], self.argv)
+
+    # --- in the test -----------------------------------------------------------
+
+    def _pump(self, timeout):
+        fds = [fd for fd in (self.master, self.events_fd) if fd is not None]
+        if self.stdout_pipe is not None:
+            fds.append(self.stdout_pipe)
+        ready, _, _ = select.select(fds, [], [], timeout)
+        if self.master is not None and self.master in ready:
+            try:
+                while True:
+                    chunk = os.read(self.master, 65536)
+                    if not chunk:
+                        break
+                    self.output += chunk
+            except (BlockingIOError, OSError):
+                pass
+        if self.stdout_pipe is not None and self.stdout_pipe in ready:
+            try:
+                while True:
+                    chunk = os.read(self.stdout_pipe, 65536)
+                    if not chunk:
+                        break
+                    self.piped += chunk
+            except (BlockingIOError, OSError):
+                pass
+        if self.events_fd in ready:
+            try:
+                self._events_buf += os.read(self.events_fd, 4096)
+            except (BlockingIOError, OSError):
+                pass
+            while b"\n" in self._events_buf:
+                line, self._events_buf = self._events_buf.split(b"\n", 1)
+                name, value = line.decode().split()
+                event = (name, int(value))
+                self.events.append(event)
+                if name == "pid":
+                    self.pid = event[1]
+                elif name in ("exited", "signaled"):
+                    self.status = event
+
+    def pump_until(self, predicate, timeout=DEFAULT_TIMEOUT, what="condition"):
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Timeout("timed out waiting for %s; output so far: %r" % (what, self.text()))
+            self._pump(min(left, 0.05))
+
+    def wait_event(self, predicate, timeout=DEFAULT_TIMEOUT, what="an event"):
+        seen = len(self.events)
+
+        def found():
+            return any(predicate(e) for e in self.events[seen:]) or (
+                what == "the program to start" and self.pid is not None)
+        self.pump_until(found, timeout, what)
+
+    def text(self):
+        return self.output + self.piped
+
+    def lines(self):
+        """Report lines written to the terminal or to the stdout pipe."""
+        return report_lines(self.output) + report_lines(self.piped)
+
+    def file_bytes(self):
+        with open(self.stdout_path, "rb") as f:
+            return f.read()
+
+    def file_lines(self):
+        return self.file_bytes().decode("utf-8", "replace").split("\n")[:-1]
+
+    def send(self, data):
+        view = memoryview(data)
+        while view:
+            try:
+                n = os.write(self.master, view)
+                view = view[n:]
+            except BlockingIOError:
+                self._pump(0.01)
+
+    def wait_lines(self, count, timeout=DEFAULT_TIMEOUT, source=None):
+        source = source or self.lines
+        self.pump_until(lambda: len(source()) >= count, timeout,
+                        "%d report lines" % count)
+        return source()
+
+    def bytes_read(self):
+        """How many bytes the program has read so far, by its read calls."""
+        with open("/proc/%d/io" % self.pid) as f:
+            for line in f:
+                if line.startswith("rchar:"):
+                    return int(line.split()[1])
+        raise AssertionError("no rchar in /proc/%d/io" % self.pid)
+
+    def send_and_wait_read(self, data, timeout=DEFAULT_TIMEOUT):
+        """Sends the bytes and waits until the program's reads have taken
+        them (the bytes that reach the terminal's input queue are not yet read
+        and the queue may still look empty just after a write)."""
+        target = self.bytes_read() + len(data)
+        self.send(data)
+        self.pump_until(lambda: self.bytes_read() >= target, timeout, "the input to be read")
+
+    def is_raw(self):
+        return not (termios.tcgetattr(self.slave)[3] & termios.ICANON)
+
+    def wait_raw(self, sequence=None, timeout=DEFAULT_TIMEOUT):
+        """Until the run's mode is in force (and, if given, that sequence sent)."""
+        self.pump_until(self.is_raw, timeout, "the terminal to be set raw")
+        if sequence is not None:
+            self.pump_until(lambda: sequence in self.output, timeout, "%r" % sequence)
+
+    def kill(self, sig):
+        os.kill(self.pid, sig)
+
+    def wait_end(self, timeout=DEFAULT_TIMEOUT):
+        self.pump_until(lambda: self.status is not None, timeout, "the program to end")
+        self._pump(0)
+        return self.status
+
+    def termios_now(self):
+        return termios_bytes(self.slave)
+
+    def close_master(self):
+        os.close(self.master)
+        self.master = None
+
+    def close(self):
+        """Ends whatever is still running and frees the terminal."""
+        if self.pid is not None and self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            try:
+                self.pump_until(lambda: self.status is not None, 5, "the program to be killed")
+            except (Timeout, OSError, ValueError):
+                pass
+        try:
+            os.kill(self.leader, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        try:
+            os.waitpid(self.leader, 0)
+        except ChildProcessError:
+            pass
+        for fd in (self.master, self.slave, self.events_fd, self.stdout_pipe, self.stdin_pipe):
+            if fd is not None:
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+        self.master = None
+        if self.stdout_path and os.path.exists(self.stdout_path):
+            os.unlink(self.stdout_path)
