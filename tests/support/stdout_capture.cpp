@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -62,6 +63,9 @@ void BeginStdoutCapture()
     // stdout cannot be reassigned here; point its descriptor at the file.
     fdSavedStdout = _dup(_fileno(stdout));
     _dup2(_fileno(pCaptureFile), _fileno(stdout));
+    // The descriptor takes the file's binary mode, in which wide output is
+    // written as raw UTF-16; the console and a redirected stdout are text.
+    _setmode(_fileno(stdout), _O_TEXT);
 #else
     // A stream that has been written wide refuses narrow output afterwards, so
     // the captured code gets a stream of its own and the test's stays narrow.
