@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kDel = 0x7F;
-
 ParseResult NeedMore() { return {ParseStatus::kNeedMore, 0, 0}; }
 
 ParseResult ReportStroke(const KeyStroke &stroke, size_t cb, ParseStatus status, INPUT_RECORD *pirOut) {

@@ -1,0 +1,114 @@
+// Feeds arbitrary bytes to the input parser the way the console reader does,
+// once whole and once cut where the input says, and traps on any broken
+// promise of the parser's contract.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "console/input_parser.h"
+
+namespace {
+
+constexpr size_t kReaderBufferBytes = 4096;
+constexpr size_t kMaxRecordsKept = 4 * kReaderBufferBytes * kMaxRecordsPerInput;
+// The longest start the parser may wait on: a held sequence, the ESC before
+// it and the raw bytes of an X10 report.
+constexpr size_t kMaxWaitingBytes = 512;
+
+void Check(bool fOk) {
+    if (!fOk) __builtin_trap();
+}
+
+void CheckRecord(const INPUT_RECORD &ir) {
+    switch (ir.EventType) {
+    case KEY_EVENT:
+        Check(ir.Event.KeyEvent.bKeyDown == TRUE || ir.Event.KeyEvent.bKeyDown == FALSE);
+        Check(ir.Event.KeyEvent.wRepeatCount == 1);
+        break;
+    case MOUSE_EVENT:
+        Check(ir.Event.MouseEvent.dwMousePosition.X >= 0 && ir.Event.MouseEvent.dwMousePosition.Y >= 0);
+        break;
+    case FOCUS_EVENT:
+        Check(ir.Event.FocusEvent.bSetFocus == TRUE || ir.Event.FocusEvent.bSetFocus == FALSE);
+        break;
+    default: Check(false);
+    }
+}
+
+struct Transcript {
+    INPUT_RECORD rgir[kMaxRecordsKept];
+    size_t cRecords;
+};
+
+Transcript g_whole;
+Transcript g_split;
+
+bool SameRecord(const INPUT_RECORD &a, const INPUT_RECORD &b) {
+    if (a.EventType != b.EventType) return false;
+    switch (a.EventType) {
+    case KEY_EVENT: return std::memcmp(&a.Event.KeyEvent, &b.Event.KeyEvent, sizeof(a.Event.KeyEvent)) == 0;
+    case MOUSE_EVENT: return std::memcmp(&a.Event.MouseEvent, &b.Event.MouseEvent, sizeof(a.Event.MouseEvent)) == 0;
+    default: return a.Event.FocusEvent.bSetFocus == b.Event.FocusEvent.bSetFocus;
+    }
+}
+
+// The bytes up to cbFirstChunk have arrived; the rest arrive within the wait
+// once the parser asks for more. After the last byte the rest is decided.
+void Feed(const uint8_t *pbData, size_t cbData, size_t cbFirstChunk, Transcript *pOut) {
+    InputParserState state;
+    InitInputParser(&state);
+    uint8_t rgbBuffer[kReaderBufferBytes];
+    size_t cbBuffered = 0;
+    size_t iNext = 0;
+    size_t cbArrived = cbFirstChunk;
+    pOut->cRecords = 0;
+    for (;;) {
+        const size_t cbSpace = kReaderBufferBytes - cbBuffered;
+        const size_t cbRead = cbArrived - iNext < cbSpace ? cbArrived - iNext : cbSpace;
+        std::memcpy(rgbBuffer + cbBuffered, pbData + iNext, cbRead);
+        cbBuffered += cbRead;
+        iNext += cbRead;
+        if (cbBuffered == 0) {
+            if (iNext == cbData) return;
+            cbArrived = cbData;
+            continue;
+        }
+        const bool fNoMoreBytes = iNext == cbData;
+        // The clock follows the stream, so both feeds see the same times.
+        const uint32_t msNow = static_cast<uint32_t>((iNext - cbBuffered) * 3);
+        INPUT_RECORD rgir[kMaxRecordsPerInput];
+        const ParseResult result = ParseInputBytes(&state, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, rgir);
+        Check(result.cRecords <= kMaxRecordsPerInput);
+        if (result.status == ParseStatus::kNeedMore) {
+            Check(!fNoMoreBytes);
+            Check(result.cbConsumed == 0 && result.cRecords == 0);
+            Check(cbBuffered < kMaxWaitingBytes);
+            cbArrived = cbData;
+            continue;
+        }
+        Check(result.cbConsumed >= 1 && result.cbConsumed <= cbBuffered);
+        if (result.status == ParseStatus::kInvalid) Check(result.cRecords == 2);
+        for (size_t i = 0; i < result.cRecords; ++i) {
+            CheckRecord(rgir[i]);
+            Check(pOut->cRecords < kMaxRecordsKept);
+            pOut->rgir[pOut->cRecords++] = rgir[i];
+        }
+        std::memmove(rgbBuffer, rgbBuffer + result.cbConsumed, cbBuffered - result.cbConsumed);
+        cbBuffered -= result.cbConsumed;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData) {
+    if (cbData < 1 || cbData > kReaderBufferBytes) return 0;
+    // The first byte picks the cut; the rest is the terminal's output.
+    const size_t cbInput = cbData - 1;
+    const uint8_t *pbInput = pbData + 1;
+    Feed(pbInput, cbInput, cbInput, &g_whole);
+    const size_t cbCut = cbInput == 0 ? 0 : pbData[0] % (cbInput + 1);
+    Feed(pbInput, cbInput, cbCut, &g_split);
+    Check(g_whole.cRecords == g_split.cRecords);
+    for (size_t i = 0; i < g_whole.cRecords; ++i) Check(SameRecord(g_whole.rgir[i], g_split.rgir[i]));
+    return 0;
+}
