@@ -143,6 +143,9 @@ class PtySession:
 
     def _lead(self, ev_w, stdin, in_fd, out_fd, controlling):
         os.close(self.master)
+        for fd in (self.stdout_pipe, self.stdin_pipe):
+            if fd is not None:
+                os.close(fd)  # the test's ends: a pipe must break when the test closes its end
         # The hang-up of our terminal reaches the session leader too.
         signal.signal(signal.SIGHUP, signal.SIG_IGN)
         os.setsid()
@@ -154,6 +157,9 @@ class PtySession:
                 self._exec_program(stdin, in_fd, out_fd, controlling, ev_w)
             finally:
                 os._exit(127)
+        for fd in (in_fd, out_fd):
+            if fd is not None:
+                os.close(fd)
         try:
             os.setpgid(child, child)
         except OSError:
@@ -243,7 +249,7 @@ class PtySession:
             left = deadline - time.monotonic()
             if left <= 0:
                 raise Timeout("timed out waiting for %s; output so far: %r" % (what, self.text()))
-            self._pump(min(left, 0.05))
+            self._pump(min(left, 0.01))
 
     def wait_event(self, predicate, timeout=DEFAULT_TIMEOUT, what="an event"):
         seen = len(self.events)

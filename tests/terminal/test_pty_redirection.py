@@ -1,0 +1,67 @@
+"""Standard input that is not a terminal, and a report redirected to a file."""
+
+import os
+import re
+import signal
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from pty_session import ANY_CSI, REPORT_LINE, PtySession, set_window_size, tracking_left_on  # noqa: E402
+from terminal_test_main import main, program  # noqa: E402
+
+
+class NotATerminalTest(unittest.TestCase):
+    def test_standard_input_not_a_terminal_fails_get_console_mode(self):
+        # The terminal is still there (controlling, and standard output): the
+        # programs must neither take it over nor write to it.
+        for name in ("tamsel", "tamsel_nomouse"):
+            for stdin in ("devnull", "file", "pipe", "closed"):
+                with self.subTest(program=name, stdin=stdin):
+                    session = PtySession([program(name)], stdin=stdin)
+                    self.addCleanup(session.close)
+                    self.assertEqual(session.wait_end(), ("exited", 1))
+                    session.pump_until(lambda: session.output.endswith(b"\n"), what="the line")
+                    self.assertEqual(session.output, b"GetConsoleMode\r\n")
+                    self.assertEqual(session.termios_now(), session.termios_before)
+
+
+class RedirectedReportTest(unittest.TestCase):
+    def test_report_in_a_file_holds_report_lines_only(self):
+        session = PtySession([program("tamsel")], stdout="file")
+        self.addCleanup(session.close)
+        session.wait_raw(b"\x1b[?1004h")
+
+        def batch(data, count, resize=None):
+            before = len(session.file_lines())
+            if resize:
+                set_window_size(session.master, *resize)
+            session.send(data)
+            session.wait_lines(before + count, source=session.file_lines)
+
+        batch(b"\x1b[<0;10;5M", 1)
+        batch(b"\x1b[<0;10;5m", 1)
+        batch(b"", 2, resize=(90, 33))
+        for i in range(98):
+            batch(b"q", 2)
+        self.assertEqual(session.wait_end(), ("exited", 0))
+
+        data = session.file_bytes()
+        self.assertNotIn(b"\x1b", data)
+        lines = session.file_lines()
+        self.assertEqual(lines[:6], [
+            "Old Mode 0x00000007", "Mouse event: left button down", "Mouse event: button up",
+            "Resize event", "Console screen buffer is 90 columns by 33 rows.",
+            "Key event: key pressed"])
+        self.assertEqual(len(lines), 1 + 2 + 2 + 2 * 98)
+        for line in lines:
+            self.assertRegex(line, REPORT_LINE)
+        # The terminal got the control sequences and nothing else.
+        self.assertEqual(ANY_CSI.sub(b"", session.output), b"")
+        self.assertEqual(tracking_left_on(session.output), [])
+        self.assertEqual(session.termios_now(), session.termios_before)
+
+
+if __name__ == "__main__":
+    main()
