@@ -1,0 +1,194 @@
+"""tamsel in a real terminal emulator, used as a person would: xterm on a
+virtual X display of our own, with a window manager so the window can be
+resized, keys typed and mouse buttons clicked through the X server. The
+report goes to a file the test reads; a shell in the same xterm records the
+terminal's settings before and after, and reads a typed line afterwards to
+show the terminal works as before.
+
+Exits with 77 (a skip for ctest) when Xvfb, xterm or xdotool is missing.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from terminal_test_main import PROGRAMS, main, program  # noqa: E402
+
+SKIP = 77
+TIMEOUT = 20.0
+NEEDED = ("Xvfb", "xterm", "xdotool", "openbox", "xprop")
+
+RUN_SCRIPT = """\
+stty -g > before
+echo "$WINDOWID" > window
+"$1" > report
+echo $? > status
+stty -g > after
+stty size > size
+IFS= read -r line
+printf '%s\\n' "$line" > typed
+IFS= read -r line
+"""
+
+
+def wait_for(predicate, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+class XtermTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tamsel-xterm-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.processes = []
+        self.addCleanup(self.end_processes)
+        self.env = dict(os.environ)
+        self.env.pop("WINDOWID", None)
+        self.env["DISPLAY"] = self.start_display()
+        self.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+        wait_for(self.window_manager_ready, "the window manager")
+
+    def window_manager_ready(self):
+        result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+        return b"window id" in result.stdout
+
+    def start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, env=self.env, start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def end_processes(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(process.pid, signal.SIGKILL)
+                    process.wait(5)
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                    "-nolisten", "tcp"], pass_fds=(write_end,),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + TIMEOUT
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                raise AssertionError("Xvfb gave no display number")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise AssertionError("Xvfb ended before giving a display number")
+            number += chunk
+        os.close(read_end)
+        return ":" + number.decode().strip()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def read(self, name):
+        try:
+            with open(self.path(name)) as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def report(self):
+        return (self.read("report") or "").split("\n")[:-1]
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,
+                       timeout=TIMEOUT, stdout=subprocess.DEVNULL)
+
+    def act(self, action, *wanted):
+        """Does the action and waits until the report holds each wanted
+        line, in order, after what it held before."""
+        before = len(self.report())
+        action()
+
+        def seen():
+            lines = self.report()[before:]
+            i = 0
+            for line in lines:
+                if i < len(wanted) and line == wanted[i]:
+                    i += 1
+            return i == len(wanted)
+        wait_for(seen, "%r in the report; it has %r" % (wanted, self.report()[before:]))
+        return self.report()[before:]
+
+    def test_keys_mouse_and_resize_in_xterm(self):
+        with open(self.path("run.sh"), "w") as f:
+            f.write(RUN_SCRIPT)
+        self.start(["xterm", "-geometry", "80x24+0+0", "-e", "sh", "run.sh", program("tamsel")],
+                   cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: self.report()[:1] == ["Old Mode 0x00000007"], "tamsel to start")
+        window = self.read("window").strip()
+        self.xdotool("windowactivate", "--sync", window)
+        self.xdotool("mousemove", "--window", window, 200, 150)
+
+        pressed, released = "Key event: key pressed", "Key event: key released"
+        self.act(lambda: self.xdotool("type", "--delay", 30, "ab"),
+                 pressed, released, pressed, released)
+        self.act(lambda: self.xdotool("key", "Return"), pressed, released)
+        self.act(lambda: self.xdotool("click", 1),
+                 "Mouse event: left button down", "Mouse event: button up")
+        self.act(lambda: self.xdotool("click", 2),
+                 "Mouse event: middle button down", "Mouse event: button up")
+        self.act(lambda: self.xdotool("click", 3),
+                 "Mouse event: right button down", "Mouse event: button up")
+        self.act(lambda: self.xdotool("click", 4), "Mouse event: vertical mouse wheel")
+        self.act(lambda: self.xdotool("click", 5), "Mouse event: vertical mouse wheel")
+        self.act(lambda: self.xdotool("mousemove", "--window", window, 260, 190),
+                 "Mouse event: mouse moved")
+        resized = self.act(lambda: self.xdotool("windowsize", window, 500, 300), "Resize event")
+        size_line = resized[resized.index("Resize event") + 1]
+        self.assertRegex(size_line, r"^Console screen buffer is \d+ columns by \d+ rows\.$")
+
+        # Keys until the 101 reads are done.
+        for i in range(200):
+            if self.read("status") is not None:
+                break
+            self.xdotool("key", "x")
+            time.sleep(0.02)
+        wait_for(lambda: self.read("status") is not None and self.read("size") is not None,
+                 "tamsel to end")
+        self.assertEqual(self.read("status"), "0\n")
+        self.assertEqual(self.read("after"), self.read("before"))
+        # The last size reported is the terminal's size.
+        rows, columns = self.read("size").split()
+        last = [line for line in self.report() if line.startswith("Console screen buffer")][-1]
+        self.assertEqual(last, "Console screen buffer is %s columns by %s rows." % (columns, rows))
+        for line in self.report():
+            self.assertNotIn("\x1b", line)
+
+        # The terminal is a line-editing terminal again: a typed line reaches
+        # the shell whole, ended by Enter.
+        self.xdotool("type", "--delay", 30, "hello")
+        self.xdotool("key", "Return")
+        wait_for(lambda: self.read("typed") is not None, "the typed line")
+        self.assertEqual(self.read("typed"), "hello\n")
+
+
+if __name__ == "__main__":
+    missing = [tool for tool in NEEDED if shutil.which(tool) is None]
+    if missing:
+        print("skipped: %s not installed" % ", ".join(missing))
+        sys.exit(SKIP)
+    main()
