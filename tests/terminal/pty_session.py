@@ -201,7 +201,13 @@ class PtySession:
         os.dup2(out_fd if out_fd is not None else self.slave, 1)
         os.dup2(self.slave, 2)
         os.closerange(3, 1024)
-        os.execv(self.argv[0], self.argv)
+        # In a sanitizer build the sanitizer takes the crash signals first and
+        # the layer leaves a handler it finds alone; let the crash signals be
+        # the layer's, as in a plain build.
+        env = dict(os.environ)
+        crash_flags = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), crash_flags]))
+        os.execve(self.argv[0], self.argv, env)
 
     # --- in the test -----------------------------------------------------------
 
