@@ -81,7 +81,7 @@ class PtySession:
     without a controlling terminal."""
 
     def __init__(self, argv, stdin="pty", stdout="pty", setup_termios=None,
-                 size=(80, 24), controlling=True, workdir=None):
+                 size=(80, 24), controlling=True, workdir=None, commands=False):
         self.argv = argv
         self.master, self.slave = os.openpty()
         os.set_blocking(self.master, False)
@@ -100,6 +100,10 @@ class PtySession:
         self.stdout_path = None
         self.stdout_pipe = None
         self.stdin_pipe = None
+        self.commands = None       # the test's end of a pipe on the program's descriptor 3
+        commands_fd = None
+        if commands:
+            commands_fd, self.commands = os.pipe()
         workdir = workdir or os.environ.get("TMPDIR", "/tmp")
 
         in_fd = out_fd = None
@@ -127,23 +131,23 @@ class PtySession:
         if leader == 0:
             try:
                 os.close(ev_r)
-                self._lead(ev_w, stdin, in_fd, out_fd, controlling)
+                self._lead(ev_w, stdin, in_fd, out_fd, controlling, commands_fd)
             finally:
                 os._exit(127)
         self.leader = leader
         os.close(ev_w)
         self.events_fd = ev_r
         os.set_blocking(ev_r, False)
-        for fd in (in_fd, out_fd):
+        for fd in (in_fd, out_fd, commands_fd):
             if fd is not None:
                 os.close(fd)
         self.wait_event(lambda e: e[0] == "pid", what="the program to start")
 
     # --- inside the leader ---------------------------------------------------
 
-    def _lead(self, ev_w, stdin, in_fd, out_fd, controlling):
+    def _lead(self, ev_w, stdin, in_fd, out_fd, controlling, commands_fd):
         os.close(self.master)
-        for fd in (self.stdout_pipe, self.stdin_pipe):
+        for fd in (self.stdout_pipe, self.stdin_pipe, self.commands):
             if fd is not None:
                 os.close(fd)  # the test's ends: a pipe must break when the test closes its end
         # The hang-up of our terminal reaches the session leader too.
@@ -154,10 +158,10 @@ class PtySession:
         child = os.fork()
         if child == 0:
             try:
-                self._exec_program(stdin, in_fd, out_fd, controlling, ev_w)
+                self._exec_program(stdin, in_fd, out_fd, controlling, ev_w, commands_fd)
             finally:
                 os._exit(127)
-        for fd in (in_fd, out_fd):
+        for fd in (in_fd, out_fd, commands_fd):
             if fd is not None:
                 os.close(fd)
         try:
@@ -178,7 +182,7 @@ class PtySession:
                 os.write(ev_w, b"exited %d\n" % os.WEXITSTATUS(st))
                 os._exit(0)
 
-    def _exec_program(self, stdin, in_fd, out_fd, controlling, ev_w):
+    def _exec_program(self, stdin, in_fd, out_fd, controlling, ev_w, commands_fd):
         os.close(ev_w)
         os.setpgid(0, 0)
         if controlling:
@@ -200,7 +204,9 @@ class PtySession:
             os.dup2(in_fd, 0)
         os.dup2(out_fd if out_fd is not None else self.slave, 1)
         os.dup2(self.slave, 2)
-        os.closerange(3, 1024)
+        if commands_fd is not None:
+            os.dup2(commands_fd, 3)
+        os.closerange(3 if commands_fd is None else 4, 1024)
         # In a sanitizer build the sanitizer takes the crash signals first and
         # the layer leaves a handler it finds alone; let the crash signals be
         # the layer's, as in a plain build.
@@ -353,7 +359,8 @@ class PtySession:
             os.waitpid(self.leader, 0)
         except ChildProcessError:
             pass
-        for fd in (self.master, self.slave, self.events_fd, self.stdout_pipe, self.stdin_pipe):
+        for fd in (self.master, self.slave, self.events_fd, self.stdout_pipe, self.stdin_pipe,
+                   self.commands):
             if fd is not None:
                 try:
                     os.close(fd)

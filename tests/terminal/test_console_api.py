@@ -1,0 +1,145 @@
+"""The console layer's calls one by one, on a pseudo-terminal, through
+console_probe: the mode word read and set, refused words, the mode found put
+back exactly, mouse and window records only with their bits, records not
+taken kept for the next read, and ExitProcess."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from pty_session import PtySession, report_lines, set_window_size, tracking_left_on  # noqa: E402
+from terminal_test_main import main  # noqa: E402
+
+PROBE = None
+
+
+class Probe:
+    def __init__(self, test, **kwargs):
+        if not PROBE or not os.access(PROBE, os.X_OK):
+            test.skipTest("no console_probe given")
+        self.session = PtySession([PROBE], stdout="pipe", commands=True, **kwargs)
+        test.addCleanup(self.session.close)
+
+    def replies(self):
+        return report_lines(self.session.piped)
+
+    def call(self, command):
+        """Runs one command; returns its reply line (and, for read, the
+        record lines)."""
+        before = len(self.replies())
+        os.write(self.session.commands, command.encode() + b"\n")
+        self.session.pump_until(lambda: len(self.replies()) > before, what="reply to " + command)
+        reply = self.replies()[before]
+        if not command.startswith("read"):
+            return reply
+        count = int(reply.split()[2])
+        self.session.pump_until(lambda: len(self.replies()) >= before + 1 + count,
+                                what="the records")
+        return reply, self.replies()[before + 1:before + 1 + count]
+
+    def __getattr__(self, name):
+        return getattr(self.session, name)
+
+
+def key_pair(vk, ch):
+    return ["key down vk=0x%02x ch=0x%04x state=0x0000" % (vk, ch),
+            "key up vk=0x%02x ch=0x%04x state=0x0000" % (vk, ch)]
+
+
+class ModeWordTest(unittest.TestCase):
+    def test_refused_words_change_nothing(self):
+        probe = Probe(self)
+        self.assertEqual(probe.call("get"), "get 1 0x00000007")
+        for word in ("0x4", "0x5", "0x1c", "0x400", "0x80000018"):
+            with self.subTest(mode=word):
+                self.assertEqual(probe.call("set " + word), "set 0")
+                self.assertEqual(probe.termios_now(), probe.termios_before)
+                self.assertEqual(probe.call("get"), "get 1 0x00000007")
+        self.assertEqual(probe.output, b"")
+
+    def test_bits_without_terminal_meaning_read_back_and_the_found_mode_restores(self):
+        probe = Probe(self)
+        self.assertEqual(probe.call("get"), "get 1 0x00000007")
+        self.assertEqual(probe.call("set 0x3f8"), "set 1")  # window, mouse and the rest
+        self.assertEqual(probe.call("get"), "get 1 0x000003f8")
+        self.assertTrue(probe.is_raw())
+        self.assertEqual(tracking_left_on(probe.output), [1000, 1002, 1003, 1004, 1006])
+
+        # The mouse bit goes: mouse tracking goes with it, focus stays.
+        self.assertEqual(probe.call("set 0x3e8"), "set 1")
+        self.assertEqual(probe.call("get"), "get 1 0x000003e8")
+        self.assertEqual(tracking_left_on(probe.output), [1004])
+
+        # Line input back on: cooked, no reports.
+        self.assertEqual(probe.call("set 0x3"), "set 1")
+        self.assertEqual(probe.call("get"), "get 1 0x00000003")
+        self.assertFalse(probe.is_raw())
+        self.assertEqual(tracking_left_on(probe.output), [])
+
+        self.assertEqual(probe.call("set 0x18"), "set 1")
+        self.assertEqual(probe.call("set 0x7"), "set 1")
+        self.assertEqual(probe.termios_now(), probe.termios_before)
+        self.assertEqual(tracking_left_on(probe.output), [])
+        self.assertEqual(probe.call("get"), "get 1 0x00000007")
+
+    def test_exit_process_puts_the_terminal_back(self):
+        probe = Probe(self)
+        self.assertEqual(probe.call("set 0x18"), "set 1")
+        os.write(probe.commands, b"exit 3\n")
+        self.assertEqual(probe.wait_end(), ("exited", 3))
+        self.assertEqual(probe.termios_now(), probe.termios_before)
+        self.assertEqual(tracking_left_on(probe.output), [])
+
+
+class RecordsTest(unittest.TestCase):
+    def test_records_not_taken_wait_for_the_next_read(self):
+        probe = Probe(self)
+        probe.call("set 0x18")
+        probe.send(b"abc")
+        self.assertEqual(probe.call("read 3"), ("read 1 3", key_pair(0x41, 0x61) + key_pair(0x42, 0x62)[:1]))
+        self.assertEqual(probe.call("read 128"), ("read 1 3", key_pair(0x42, 0x62)[1:] + key_pair(0x43, 0x63)))
+
+    def test_raw_keys_arrive_as_typed(self):
+        probe = Probe(self)
+        probe.call("set 0x18")
+        probe.send(b"\r")
+        self.assertEqual(probe.call("read 128"), ("read 1 2", key_pair(0x0d, 0x0d)))
+        probe.send(b"\x13")  # Ctrl+S, inside Ctrl's own down and up
+        reply, records = probe.call("read 128")
+        self.assertEqual(records[1], "key down vk=0x53 ch=0x0013 state=0x0008")
+
+    def test_mouse_records_only_with_the_mouse_bit(self):
+        probe = Probe(self)
+        probe.call("set 0x18")
+        probe.send(b"\x1b[<0;10;5M")
+        self.assertEqual(probe.call("read 128"),
+                         ("read 1 1", ["mouse 9,4 buttons=0x00000001 flags=0x0"]))
+        probe.call("set 0x8")
+        probe.send(b"\x1b[<0;10;5mk")
+        self.assertEqual(probe.call("read 128"), ("read 1 2", key_pair(0x4b, 0x6b)))
+
+    def test_size_records_only_with_the_window_bit(self):
+        probe = Probe(self)
+        probe.call("set 0x10")
+        set_window_size(probe.master, 100, 30)
+        probe.send(b"k")
+        self.assertEqual(probe.call("read 128"), ("read 1 2", key_pair(0x4b, 0x6b)))
+        probe.call("set 0x18")
+        set_window_size(probe.master, 120, 40)
+        self.assertEqual(probe.call("read 128"), ("read 1 1", ["size 120x40"]))
+
+    def test_focus_reports(self):
+        probe = Probe(self)
+        probe.call("set 0x8")
+        probe.send(b"\x1b[I\x1b[O")
+        self.assertEqual(probe.call("read 128"), ("read 1 2", ["focus 1", "focus 0"]))
+
+
+if __name__ == "__main__":
+    if "--probe" in sys.argv:
+        i = sys.argv.index("--probe")
+        PROBE = sys.argv[i + 1]
+        del sys.argv[i:i + 2]
+    main()
