@@ -105,10 +105,16 @@ void InstallIfDefault(int sig, void (*pfnHandler)(int))
 bool OpenWakeupPipe()
 {
     int afd[2];
-    if (pipe2(afd, O_NONBLOCK | O_CLOEXEC) != 0)
+    if (pipe(afd) != 0)
         return false;
-    afd[0] = MoveAboveStandardFds(afd[0]);
-    afd[1] = MoveAboveStandardFds(afd[1]);
+    for (int &fd : afd) {
+        fd = MoveAboveStandardFds(fd);
+        // Neither end may block: a handler must never wait on a full pipe.
+        if (fd >= 0 && (fcntl(fd, F_SETFL, O_NONBLOCK) != 0 || fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)) {
+            close(fd);
+            fd = -1;
+        }
+    }
     if (afd[0] < 0 || afd[1] < 0) {
         if (afd[0] >= 0)
             close(afd[0]);
