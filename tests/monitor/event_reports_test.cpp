@@ -10,7 +10,9 @@
 
 namespace {
 
+#ifdef TAMSEL_REPORT_MOUSE
 const VariantProfile kTamselProfile = {0x0018, true};
+#endif
 const VariantProfile kNoMouseProfile = {0x0008, false};
 
 struct Dispatched {
