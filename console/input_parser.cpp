@@ -79,11 +79,10 @@ ParseResult ReportSequence(InputParserState *pState, const DecodedSequence &deco
     return NeedMore();
 }
 
-enum class FrameOutcome { kDecoded, kNeedMore, kBareIntroducer, kCut, kTooLong };
+enum class FrameOutcome { kWhole, kNeedMore, kBareIntroducer, kCut, kTooLong };
 
-// Frames and decodes the sequence at pbInput (ESC and an introducer).
-FrameOutcome FrameAndDecode(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, SequenceFrame *pFrame,
-                            DecodedSequence *pDecoded) {
+// Frames the sequence at pbInput (ESC and an introducer).
+FrameOutcome FrameInput(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, SequenceFrame *pFrame) {
     switch (FrameSequence(pbInput, cbInput, fNoMoreBytes, pFrame)) {
     case FrameStatus::kNeedMore: return FrameOutcome::kNeedMore;
     case FrameStatus::kTooLong: return FrameOutcome::kTooLong;
@@ -92,15 +91,13 @@ FrameOutcome FrameAndDecode(const uint8_t *pbInput, size_t cbInput, bool fNoMore
         return pFrame->cbSequence == 2 ? FrameOutcome::kBareIntroducer : FrameOutcome::kCut;
     case FrameStatus::kComplete: break;
     }
-    *pDecoded = DecodeSequence(*pFrame, pbInput, cbInput, fNoMoreBytes);
-    return pDecoded->kind == SequenceKind::kNeedMore ? FrameOutcome::kNeedMore : FrameOutcome::kDecoded;
+    return FrameOutcome::kWhole;
 }
 
 ParseResult ParseSequence(InputParserState *pState, const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes,
                           uint32_t msNow, INPUT_RECORD *pirOut) {
     SequenceFrame frame;
-    DecodedSequence decoded;
-    switch (FrameAndDecode(pbInput, cbInput, fNoMoreBytes, &frame, &decoded)) {
+    switch (FrameInput(pbInput, cbInput, fNoMoreBytes, &frame)) {
     case FrameOutcome::kNeedMore: return NeedMore();
     case FrameOutcome::kBareIntroducer: return ReportKey(kAsciiKeys[pbInput[1]], LEFT_ALT_PRESSED, 2, pirOut);
     case FrameOutcome::kCut: return ReportUnknown(frame.cbSequence, pirOut);
@@ -110,8 +107,9 @@ ParseResult ParseSequence(InputParserState *pState, const uint8_t *pbInput, size
         // A long string is a long reply; a long control sequence is garbage.
         if (pState->fDiscardingString) return {ParseStatus::kComplete, frame.cbSequence, 0};
         return ReportUnknown(frame.cbSequence, pirOut);
-    case FrameOutcome::kDecoded: break;
+    case FrameOutcome::kWhole: break;
     }
+    const DecodedSequence decoded = DecodeSequence(frame, pbInput, cbInput, fNoMoreBytes);
     return ReportSequence(pState, decoded, msNow, pirOut);
 }
 
@@ -120,16 +118,15 @@ ParseResult ParseDoubleEscape(const uint8_t *pbInput, size_t cbInput, bool fNoMo
     if (cbInput == 2 && !fNoMoreBytes) return NeedMore();
     if (cbInput > 2 && IsSequenceIntroducer(pbInput[2])) {
         SequenceFrame frame;
-        DecodedSequence decoded;
-        switch (FrameAndDecode(pbInput + 1, cbInput - 1, fNoMoreBytes, &frame, &decoded)) {
-        case FrameOutcome::kNeedMore: return NeedMore();
-        case FrameOutcome::kDecoded:
+        const FrameOutcome outcome = FrameInput(pbInput + 1, cbInput - 1, fNoMoreBytes, &frame);
+        if (outcome == FrameOutcome::kNeedMore) return NeedMore();
+        if (outcome == FrameOutcome::kWhole) {
+            DecodedSequence decoded = DecodeSequence(frame, pbInput + 1, cbInput - 1, fNoMoreBytes);
+            if (decoded.kind == SequenceKind::kNeedMore) return NeedMore();
             if (decoded.kind == SequenceKind::kKey) {
                 decoded.stroke.dwState |= LEFT_ALT_PRESSED;
                 return ReportStroke(decoded.stroke, decoded.cb + 1, ParseStatus::kComplete, pirOut);
             }
-            break;
-        default: break;
         }
         // Esc typed just before some other input; that input is read next.
         return ReportKey(kKeyEscape, 0, 1, pirOut);
@@ -156,12 +153,10 @@ ParseResult ParseEscape(InputParserState *pState, const uint8_t *pbInput, size_t
                         pirOut);
 }
 
-}  // namespace
-
-void InitInputParser(InputParserState *pState) { *pState = InputParserState{}; }
-
-ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes,
-                            uint32_t msNow, INPUT_RECORD *pirOut) {
+// Everything but plain 7-bit text; kept out of line so the text path stays
+// a short leaf function.
+[[gnu::noinline]] ParseResult ParseOtherInput(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
+                                              bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut) {
     if (cbInput == 0) return NeedMore();
     if (pState->fDiscarding) {
         bool fHandled = false;
@@ -170,8 +165,23 @@ ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, si
     }
     const uint8_t b = pbInput[0];
     if (b < 0x80) {
-        if (b != kEsc) return ReportKey(kAsciiKeys[b], 0, 1, pirOut);
+        if (b != kEsc) return {ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut)};
         return ParseEscape(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
     }
     return ParseUtf8(pbInput, cbInput, fNoMoreBytes, pirOut);
+}
+
+}  // namespace
+
+void InitInputParser(InputParserState *pState) { *pState = InputParserState{}; }
+
+ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes,
+                            uint32_t msNow, INPUT_RECORD *pirOut) {
+    // Plain 7-bit text first and with nothing else in the way: it is most of
+    // what a terminal sends.
+    if (cbInput != 0 && !pState->fDiscarding) {
+        const uint8_t b = pbInput[0];
+        if (b < 0x80 && b != kEsc) return {ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut)};
+    }
+    return ParseOtherInput(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
 }

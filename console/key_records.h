@@ -1,8 +1,10 @@
 // Key strokes -> KEY_EVENT records, wrapped in the modifier keys they need.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "console/console_api.h"
 #include "console/key_table.h"
@@ -16,8 +18,88 @@ struct KeyStroke {
     DWORD dwState;
 };
 
-inline KeyStroke StrokeFromKey(const KeyInfo &key) { return {key.wVk, key.wScan, key.wch, key.dwState}; }
+constexpr KeyStroke StrokeFromKey(const KeyInfo &key) { return {key.wVk, key.wScan, key.wch, key.dwState}; }
+
+constexpr INPUT_RECORD MakeKeyRecord(BOOL bKeyDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState) {
+    return INPUT_RECORD{KEY_EVENT, {KEY_EVENT_RECORD{bKeyDown, 1, wVk, wScan, {wch}, dwState}}};
+}
+
+struct ModifierKey {
+    DWORD dwBit;
+    WORD wVk;
+    WORD wScan;
+};
+
+// Pressed in this order and released in the reverse, as a console host does.
+constexpr ModifierKey kModifierKeys[3] = {
+    {SHIFT_PRESSED, kVkShift, kScanShift},
+    {LEFT_ALT_PRESSED, kVkMenu, kScanMenu},
+    {LEFT_CTRL_PRESSED, kVkControl, kScanControl},
+};
 
 // Writes Shift, Alt, Ctrl down (as dwState asks), the key down and up, then
 // the modifiers up in reverse order; returns the number of records.
-size_t WriteKeyStroke(const KeyStroke &stroke, INPUT_RECORD *pirOut);
+constexpr size_t WriteKeyStroke(const KeyStroke &stroke, INPUT_RECORD *pirOut) {
+    size_t cRecords = 0;
+    const DWORD dwMods = stroke.dwState & kModifierBits;
+    DWORD dwHeld = 0;
+    for (const ModifierKey &mod : kModifierKeys) {
+        if (dwMods & mod.dwBit) {
+            dwHeld |= mod.dwBit;
+            pirOut[cRecords++] = MakeKeyRecord(TRUE, mod.wVk, mod.wScan, 0, dwHeld);
+        }
+    }
+    WCHAR rgwch[2] = {static_cast<WCHAR>(stroke.cp), 0};
+    size_t cUnits = 1;
+    if (stroke.cp > 0xFFFF) {
+        const uint32_t cpOffset = stroke.cp - 0x10000;
+        rgwch[0] = static_cast<WCHAR>(0xD800 + (cpOffset >> 10));
+        rgwch[1] = static_cast<WCHAR>(0xDC00 + (cpOffset & 0x3FF));
+        cUnits = 2;
+    }
+    for (size_t i = 0; i < cUnits; ++i) {
+        pirOut[cRecords++] = MakeKeyRecord(TRUE, stroke.wVk, stroke.wScan, rgwch[i], stroke.dwState);
+        pirOut[cRecords++] = MakeKeyRecord(FALSE, stroke.wVk, stroke.wScan, rgwch[i], stroke.dwState);
+    }
+    for (size_t i = 3; i-- > 0;) {
+        const ModifierKey &mod = kModifierKeys[i];
+        if (dwMods & mod.dwBit) {
+            dwHeld &= ~mod.dwBit;
+            pirOut[cRecords++] = MakeKeyRecord(FALSE, mod.wVk, mod.wScan, 0, dwHeld);
+        }
+    }
+    return cRecords;
+}
+
+// The records of every 7-bit byte, made at compile time, so plain text is
+// one fixed-size copy with no decision per byte. Bytes whose key needs more
+// records than fit (Ctrl+Shift keys) have cRecords 0 and take the long way.
+constexpr size_t kAsciiRecordsMax = 4;
+
+struct AsciiRecords {
+    INPUT_RECORD rgir[kAsciiRecordsMax];
+    size_t cRecords;
+};
+
+constexpr std::array<AsciiRecords, 128> BuildAsciiRecords() {
+    std::array<AsciiRecords, 128> rgRecords{};
+    for (size_t b = 0; b < 128; ++b) {
+        INPUT_RECORD rgir[kModifierBits + 4]{};
+        const size_t cRecords = WriteKeyStroke(StrokeFromKey(kAsciiKeys[b]), rgir);
+        if (cRecords > kAsciiRecordsMax) continue;
+        for (size_t i = 0; i < cRecords; ++i) rgRecords[b].rgir[i] = rgir[i];
+        rgRecords[b].cRecords = cRecords;
+    }
+    return rgRecords;
+}
+
+inline constexpr std::array<AsciiRecords, 128> kAsciiRecords = BuildAsciiRecords();
+
+// WriteKeyStroke for a 7-bit byte's key. It may write all of
+// kAsciiRecordsMax records; pirOut has room for kMaxRecordsPerInput.
+inline size_t WriteAsciiKey(uint8_t b, INPUT_RECORD *pirOut) {
+    const AsciiRecords &records = kAsciiRecords[b];
+    if (records.cRecords == 0) return WriteKeyStroke(StrokeFromKey(kAsciiKeys[b]), pirOut);
+    std::memcpy(pirOut, records.rgir, sizeof(records.rgir));
+    return records.cRecords;
+}

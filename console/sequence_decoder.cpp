@@ -4,94 +4,80 @@
 
 namespace {
 
-// One number per sequence shape: introducer, private marker, intermediate
-// and final byte.
-constexpr uint32_t SequenceId(uint8_t bIntroducer, uint8_t bPrefix, uint8_t bIntermediate, uint8_t bFinal) {
-    return (static_cast<uint32_t>(bIntroducer) << 24) | (static_cast<uint32_t>(bPrefix) << 16) |
-           (static_cast<uint32_t>(bIntermediate) << 8) | bFinal;
-}
-
 constexpr uint32_t Csi(uint8_t bFinal) { return SequenceId('[', 0, 0, bFinal); }
 constexpr uint32_t CsiPrivate(uint8_t bPrefix, uint8_t bFinal) { return SequenceId('[', bPrefix, 0, bFinal); }
 
 constexpr uint32_t kBracketedPasteStart = 200;
 constexpr uint32_t kBracketedPasteEnd = 201;
 
-DecodedSequence Make(SequenceKind kind, size_t cb) {
-    DecodedSequence decoded{};
-    decoded.kind = kind;
-    decoded.cb = cb;
-    return decoded;
-}
-
-DecodedSequence FromKeyMeaning(KeyMeaning meaning, const KeyStroke &stroke, size_t cb) {
-    DecodedSequence decoded = Make(SequenceKind::kUnknown, cb);
-    if (meaning == KeyMeaning::kKey) {
-        decoded.kind = SequenceKind::kKey;
-        decoded.stroke = stroke;
-    } else if (meaning == KeyMeaning::kRelease) {
-        decoded.kind = SequenceKind::kNoRecords;
+// The key functions write the stroke in place: copying a stroke that was
+// just written field by field stalls on the store, and this is the hot path.
+void SetKeyMeaning(KeyMeaning meaning, DecodedSequence *pDecoded) {
+    switch (meaning) {
+    case KeyMeaning::kKey: pDecoded->kind = SequenceKind::kKey; break;
+    case KeyMeaning::kRelease: pDecoded->kind = SequenceKind::kNoRecords; break;
+    case KeyMeaning::kUnknown: pDecoded->kind = SequenceKind::kUnknown; break;
     }
-    return decoded;
 }
 
-DecodedSequence DecodeByteMouseReport(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes) {
+void DecodeByteMouseReport(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
+                           DecodedSequence *pDecoded) {
     const size_t cbHead = frame.cbSequence;
-    DecodedSequence decoded = Make(SequenceKind::kMouse, cbHead);
     size_t cbTaken = 0;
-    switch (DecodeByteMouse(pb + cbHead, cb - cbHead, fNoMoreBytes, &decoded.mouse, &cbTaken)) {
-    case MouseDecode::kReport: break;
-    case MouseDecode::kNeedMore: return Make(SequenceKind::kNeedMore, 0);
-    case MouseDecode::kInvalid: return Make(SequenceKind::kUnknown, cbHead + cbTaken);
+    switch (DecodeByteMouse(pb + cbHead, cb - cbHead, fNoMoreBytes, &pDecoded->mouse, &cbTaken)) {
+    case MouseDecode::kReport: pDecoded->kind = SequenceKind::kMouse; break;
+    case MouseDecode::kNeedMore: pDecoded->kind = SequenceKind::kNeedMore; return;
+    case MouseDecode::kInvalid: pDecoded->kind = SequenceKind::kUnknown; break;
     }
-    decoded.cb = cbHead + cbTaken;
-    return decoded;
+    pDecoded->cb = cbHead + cbTaken;
 }
 
-DecodedSequence DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb,
-                                      bool fNoMoreBytes) {
-    const size_t cbSeq = frame.cbSequence;
-    if (frame.fMalformed || frame.bIntermediate == kManyIntermediates) return Make(SequenceKind::kUnknown, cbSeq);
+// Fills pDecoded, which arrives as an unknown sequence of frame's length.
+void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
+                           DecodedSequence *pDecoded) {
+    if (frame.fMalformed || frame.bIntermediate == kManyIntermediates) return;
 
-    const uint32_t id = SequenceId(frame.bIntroducer, frame.bPrefix, frame.bIntermediate, frame.bFinal);
-    if (id == Csi('M') && frame.cbParams == 0) return DecodeByteMouseReport(frame, pb, cb, fNoMoreBytes);
+    const uint32_t id = frame.uId;
+    if (id == Csi('M') && frame.cbParams == 0) return DecodeByteMouseReport(frame, pb, cb, fNoMoreBytes, pDecoded);
 
-    CsiParams params;
-    if (!ParseCsiParams(frame.pbParams, frame.cbParams, &params)) return Make(SequenceKind::kUnknown, cbSeq);
+    if (!frame.fParamsValid) return;
+    const CsiParams &params = frame.params;
 
-    KeyStroke stroke{};
-    DecodedSequence decoded = Make(SequenceKind::kUnknown, cbSeq);
+    KeyStroke *pStroke = &pDecoded->stroke;
     switch (id) {
     case Csi('~'):
         if (params.cParams == 1 && (params.rgValue[0][0] == kBracketedPasteStart ||
                                     params.rgValue[0][0] == kBracketedPasteEnd)) {
-            return Make(SequenceKind::kNoRecords, cbSeq);  // paste arrives as the keys it holds
+            pDecoded->kind = SequenceKind::kNoRecords;  // paste arrives as the keys it holds
+            return;
         }
-        return FromKeyMeaning(DecodeTildeKey(params, &stroke), stroke, cbSeq);
-    case Csi('$'): return FromKeyMeaning(DecodeRxvtKey(params, SHIFT_PRESSED, &stroke), stroke, cbSeq);
-    case Csi('^'): return FromKeyMeaning(DecodeRxvtKey(params, LEFT_CTRL_PRESSED, &stroke), stroke, cbSeq);
-    case Csi('@'):
-        return FromKeyMeaning(DecodeRxvtKey(params, LEFT_CTRL_PRESSED | SHIFT_PRESSED, &stroke), stroke, cbSeq);
-    case Csi('u'): return FromKeyMeaning(DecodeKittyKey(params, &stroke), stroke, cbSeq);
+        return SetKeyMeaning(DecodeTildeKey(params, pStroke), pDecoded);
+    case Csi('$'): return SetKeyMeaning(DecodeRxvtKey(params, SHIFT_PRESSED, pStroke), pDecoded);
+    case Csi('^'): return SetKeyMeaning(DecodeRxvtKey(params, LEFT_CTRL_PRESSED, pStroke), pDecoded);
+    case Csi('@'): return SetKeyMeaning(DecodeRxvtKey(params, LEFT_CTRL_PRESSED | SHIFT_PRESSED, pStroke), pDecoded);
+    case Csi('u'): return SetKeyMeaning(DecodeKittyKey(params, pStroke), pDecoded);
     case CsiPrivate('<', 'M'):
     case CsiPrivate('<', 'm'):
-        decoded.fSgrMouse = true;
-        if (DecodeSgrMouse(params, frame.bFinal == 'm', &decoded.mouse)) decoded.kind = SequenceKind::kMouse;
-        return decoded;
+        pDecoded->fSgrMouse = true;
+        if (DecodeSgrMouse(params, frame.bFinal == 'm', &pDecoded->mouse)) pDecoded->kind = SequenceKind::kMouse;
+        return;
     case Csi('M'):
-        if (DecodeUrxvtMouse(params, &decoded.mouse)) decoded.kind = SequenceKind::kMouse;
-        return decoded;
+        if (DecodeUrxvtMouse(params, &pDecoded->mouse)) pDecoded->kind = SequenceKind::kMouse;
+        return;
     case Csi('I'):
     case Csi('O'):
         if (params.cParams == 0) {
-            decoded.kind = SequenceKind::kFocus;
-            decoded.fFocusIn = frame.bFinal == 'I';
+            pDecoded->kind = SequenceKind::kFocus;
+            pDecoded->fFocusIn = frame.bFinal == 'I';
         }
-        return decoded;
+        return;
     case Csi('R'):
         // "CSI 1;P R" is F3 with modifiers; any other row is a cursor
         // position report, which is nobody's key.
-        if (params.cParams == 2 && CsiParamOr(params, 0, 1) != 1) return Make(SequenceKind::kNoRecords, cbSeq);
+        if (params.cParams == 2 && CsiParamOr(params, 0, 1) != 1) {
+            pDecoded->kind = SequenceKind::kNoRecords;
+            return;
+        }
         break;
     case CsiPrivate('?', 'c'):  // primary device attributes
     case CsiPrivate('>', 'c'):  // secondary device attributes
@@ -100,24 +86,33 @@ DecodedSequence DecodeControlSequence(const SequenceFrame &frame, const uint8_t 
     case CsiPrivate('?', 'R'):  // extended cursor position
     case SequenceId('[', '?', '$', 'y'):  // DECRQM, private modes
     case SequenceId('[', 0, '$', 'y'):    // DECRQM, ANSI modes
-        return Make(SequenceKind::kNoRecords, cbSeq);
+        pDecoded->kind = SequenceKind::kNoRecords;
+        return;
     default: break;
     }
 
     if (frame.bPrefix == kLinuxPrefix) {
-        if (frame.bFinal < 'A' || frame.bFinal > 'E') return decoded;
-        return FromKeyMeaning(DecodeFinalByteKey(kLinuxFunctionKeys[frame.bFinal - 'A'], params, &stroke), stroke,
-                              cbSeq);
+        if (frame.bFinal < 'A' || frame.bFinal > 'E') return;
+        return SetKeyMeaning(DecodeFinalByteKey(kLinuxFunctionKeys[frame.bFinal - 'A'], params, pStroke), pDecoded);
     }
-    if (frame.bPrefix != 0 || frame.bIntermediate != 0 || frame.bFinal < 0x40) return decoded;
+    if (frame.bPrefix != 0 || frame.bIntermediate != 0 || frame.bFinal < 0x40) return;
     const KeyInfo &key = IsCsiIntroducer(frame.bIntroducer) ? kCsiFinalIndex[frame.bFinal - 0x40]
                                                             : kSs3FinalIndex[frame.bFinal - 0x40];
-    return FromKeyMeaning(DecodeFinalByteKey(key, params, &stroke), stroke, cbSeq);
+    SetKeyMeaning(DecodeFinalByteKey(key, params, pStroke), pDecoded);
 }
 
 }  // namespace
 
 DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes) {
-    if (IsStringIntroducer(frame.bIntroducer)) return Make(SequenceKind::kNoRecords, frame.cbSequence);
-    return DecodeControlSequence(frame, pb, cb, fNoMoreBytes);
+    DecodedSequence decoded;
+    decoded.kind = SequenceKind::kUnknown;
+    decoded.cb = frame.cbSequence;
+    decoded.fSgrMouse = false;
+    decoded.fFocusIn = false;
+    if (IsStringIntroducer(frame.bIntroducer)) {
+        decoded.kind = SequenceKind::kNoRecords;
+    } else {
+        DecodeControlSequence(frame, pb, cb, fNoMoreBytes, &decoded);
+    }
+    return decoded;
 }

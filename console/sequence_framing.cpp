@@ -56,22 +56,26 @@ FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequen
         }
         pFrame->bFinal = pb[i + 1];
         pFrame->pbParams = pb + i + 1;
+        pFrame->fParamsValid = true;
         pFrame->cbSequence = i + 2;
         return FrameStatus::kComplete;
     }
     if (fCsi && i < cbLimit && IsPrivateMarker(pb[i])) pFrame->bPrefix = pb[i++];
     pFrame->pbParams = pb + i;
-    bool fDigitsOnly = true;
+    CsiParamReader reader = kCsiParamReaderStart;
+    bool fNonDigit = false;
     while (i < cbLimit && IsParameterByte(pb[i])) {
-        fDigitsOnly = fDigitsOnly && pb[i] <= '9';
+        fNonDigit |= pb[i] > '9';
+        ReadCsiParamByte(&reader, &pFrame->params, pb[i]);
         ++i;
     }
+    pFrame->fParamsValid = FinishCsiParams(reader, &pFrame->params);
     pFrame->cbParams = static_cast<size_t>(pb + i - pFrame->pbParams);
     // rxvt ends Shift+key with '$' ("CSI 3 $"), a byte that is otherwise an
     // intermediate. Replies that use '$' ("CSI ? 1;2 $ y") have a marker or
     // more than one number, so a lone number before '$' is rxvt's.
     if (fCsi && i < cbLimit && pb[i] == '$' && pFrame->bPrefix == 0 && pFrame->cbParams > 0 &&
-        fDigitsOnly) {
+        !fNonDigit) {
         pFrame->bFinal = '$';
         pFrame->cbSequence = i + 1;
         return FrameStatus::kComplete;
@@ -97,11 +101,23 @@ FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequen
 }  // namespace
 
 FrameStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame) {
-    *pFrame = SequenceFrame{};
+    // Field by field: the parameter arrays are written as they are read.
     pFrame->bIntroducer = pb[1];
+    pFrame->bPrefix = 0;
+    pFrame->bIntermediate = 0;
+    pFrame->bFinal = 0;
+    pFrame->fMalformed = false;
+    pFrame->fParamsValid = false;
     pFrame->pbParams = pb + 2;
-    if (IsStringIntroducer(pb[1])) return FrameString(pb, cb, fNoMoreBytes, pFrame);
-    return FrameControl(pb, cb, fNoMoreBytes, pFrame);
+    pFrame->cbParams = 0;
+    pFrame->cbSequence = 0;
+    pFrame->params.cParams = 0;
+    const FrameStatus status = IsStringIntroducer(pb[1]) ? FrameString(pb, cb, fNoMoreBytes, pFrame)
+                                                         : FrameControl(pb, cb, fNoMoreBytes, pFrame);
+    // Stored whole: read back as one word, bytes stored one by one would
+    // stall the load.
+    pFrame->uId = SequenceId(pFrame->bIntroducer, pFrame->bPrefix, pFrame->bIntermediate, pFrame->bFinal);
+    return status;
 }
 
 DiscardResult SkipDiscardedBytes(const uint8_t *pb, size_t cb, bool fString, bool fNoMoreBytes) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/csi_params.h"
+
 // Longest sequence held whole; anything longer is thrown away piecewise, so
 // a reader with a 4096-byte buffer never waits on a sequence it cannot hold.
 constexpr size_t kMaxSequenceBytes = 256;
@@ -30,17 +32,27 @@ enum class FrameStatus {
 };
 
 constexpr uint8_t kManyIntermediates = 0xFF;
+
+// One number per sequence shape: introducer, private marker, intermediate
+// and final byte.
+constexpr uint32_t SequenceId(uint8_t bIntroducer, uint8_t bPrefix, uint8_t bIntermediate, uint8_t bFinal) {
+    return (static_cast<uint32_t>(bIntroducer) << 24) | (static_cast<uint32_t>(bPrefix) << 16) |
+           (static_cast<uint32_t>(bIntermediate) << 8) | bFinal;
+}
 constexpr uint8_t kLinuxPrefix = '[';  // "CSI [ A": the Linux console's F1..F5
 
 struct SequenceFrame {
+    uint32_t uId;           // SequenceId of the bytes below, for a kComplete frame
     uint8_t bIntroducer;    // '[', 'O', ']', 'P' or '_'
     uint8_t bPrefix;        // private marker '<' '=' '>' '?', kLinuxPrefix, or 0
     uint8_t bIntermediate;  // the intermediate byte, 0, or kManyIntermediates
     uint8_t bFinal;         // final byte; BEL or '\\' for a string
     bool fMalformed;        // parameter bytes after an intermediate
+    bool fParamsValid;      // params holds the parameter bytes as numbers
     const uint8_t *pbParams;
     size_t cbParams;
     size_t cbSequence;      // bytes from the ESC on
+    CsiParams params;       // for CSI and SS3
 };
 
 // pb[0] is ESC and pb[1] a sequence introducer. With fNoMoreBytes an
