@@ -1,6 +1,6 @@
 // The numbers of a control sequence: "1;5:3" is two parameters, the second
-// with a sub-parameter. They are read byte by byte while the sequence is
-// framed, so each byte is looked at once.
+// with a sub-parameter. They are read while the sequence is framed, so each
+// byte is looked at once.
 #pragma once
 
 #include <cstddef>
@@ -18,62 +18,54 @@ struct CsiParams {
     bool rgfEmpty[kMaxCsiParams];                       // the first field has no digits
 };
 
-// Where the reading of a parameter string stands.
-struct CsiParamReader {
-    size_t iParam;
-    size_t iField;
-    uint32_t uValue;
-    bool fFirstFieldDigits;
-    bool fAny;  // at least one parameter byte
-    bool fBad;  // a byte other than digits, ';' and ':', or no room left
-};
-
-constexpr CsiParamReader kCsiParamReaderStart = {0, 0, 0, false, false, false};
-
-// Takes one parameter byte (0x30..0x3F). Digits and separators come in no
-// order a branch predictor can learn, so the byte updates the fields without
-// branching on its kind: the field being read is stored after every byte
-// and a separator moves on to the next field.
-inline void ReadCsiParamByte(CsiParamReader *pReader, CsiParams *pParams, uint8_t b) {
-    const uint32_t uDigit = static_cast<uint32_t>(b) - '0';
-    const bool fDigit = uDigit <= 9;
-    const bool fParamEnd = b == ';';
-    const bool fFieldEnd = b == ':';
-    pReader->fAny = true;
-    pReader->fBad = pReader->fBad || !(fDigit || fParamEnd || fFieldEnd);
-    uint32_t uNext = pReader->uValue * 10 + uDigit;
-    uNext = uNext > kMaxCsiValue ? kMaxCsiValue : uNext;
-    const uint32_t uValue = fDigit ? uNext : pReader->uValue;
-    const size_t iParam = pReader->iParam;
-    const size_t iField = pReader->iField;
-    const bool fFirstFieldDigits = pReader->fFirstFieldDigits || (fDigit && iField == 0);
-    pParams->rgValue[iParam][iField] = uValue;
-    pParams->rgcFields[iParam] = static_cast<uint8_t>(iField + 1);
-    pParams->rgfEmpty[iParam] = !fFirstFieldDigits;
-    pReader->iParam = iParam + fParamEnd;
-    pReader->iField = fParamEnd ? 0 : iField + fFieldEnd;
-    pReader->uValue = fDigit ? uValue : 0;
-    pReader->fFirstFieldDigits = fFirstFieldDigits && !fParamEnd;
-    if (pReader->iParam == kMaxCsiParams || pReader->iField == kMaxCsiSubParams) {
-        // Out of room: keep writing into the last field, and fail at the end.
-        pReader->fBad = true;
-        pReader->iParam = pReader->iParam == kMaxCsiParams ? kMaxCsiParams - 1 : pReader->iParam;
-        pReader->iField = pReader->iField == kMaxCsiSubParams ? kMaxCsiSubParams - 1 : pReader->iField;
-    }
-}
-
-// Ends the string; false if it was not a list of numbers that fits. No bytes
-// is no parameters.
-inline bool FinishCsiParams(const CsiParamReader &reader, CsiParams *pParams) {
+// Reads the parameter bytes at pb (0x30..0x3F) into *pParams as far as they
+// go, and returns how many there were. *pfValid is false when they are not
+// a list of numbers that fits (a '<' in the middle, too many fields). No
+// bytes is no parameters.
+inline size_t ReadCsiParams(const uint8_t *pb, size_t cb, CsiParams *pParams, bool *pfValid) {
+    size_t i = 0;
+    size_t iParam = 0;
+    size_t iField = 0;
+    bool fValid = true;
     pParams->cParams = 0;
-    if (!reader.fAny) return true;
-    if (reader.fBad) return false;
-    // The last field, which may be empty ("1;").
-    pParams->rgValue[reader.iParam][reader.iField] = reader.uValue;
-    pParams->rgcFields[reader.iParam] = static_cast<uint8_t>(reader.iField + 1);
-    pParams->rgfEmpty[reader.iParam] = !reader.fFirstFieldDigits;
-    pParams->cParams = reader.iParam + 1;
-    return true;
+    pParams->rgcFields[0] = 1;
+    pParams->rgfEmpty[0] = true;
+    for (;;) {
+        // One field: its digits, then what ends it.
+        uint32_t uValue = 0;
+        const size_t iStart = i;
+        for (uint32_t uDigit; i < cb && (uDigit = static_cast<uint32_t>(pb[i]) - '0') <= 9; ++i) {
+            uValue = uValue * 10 + uDigit;
+            uValue = uValue > kMaxCsiValue ? kMaxCsiValue : uValue;
+        }
+        pParams->rgValue[iParam][iField] = uValue;
+        if (iField == 0) pParams->rgfEmpty[iParam] = i == iStart;
+        if (i == cb) break;
+        const uint8_t b = pb[i];
+        if (b == ';') {
+            if (++iParam == kMaxCsiParams) {
+                fValid = false;
+                iParam = kMaxCsiParams - 1;
+            }
+            iField = 0;
+            pParams->rgcFields[iParam] = 1;
+            pParams->rgfEmpty[iParam] = true;
+        } else if (b == ':') {
+            if (++iField == kMaxCsiSubParams) {
+                fValid = false;
+                iField = kMaxCsiSubParams - 1;
+            }
+            pParams->rgcFields[iParam] = static_cast<uint8_t>(iField + 1);
+        } else if (b >= 0x3C && b <= 0x3F) {
+            fValid = false;  // a private marker past the start
+        } else {
+            break;  // not a parameter byte: the parameters end here
+        }
+        ++i;
+    }
+    if (i > 0) pParams->cParams = iParam + 1;
+    *pfValid = fValid;
+    return i;
 }
 
 // The first field of parameter i, or uDefault when it is absent or empty.

@@ -94,8 +94,10 @@ FrameOutcome FrameInput(const uint8_t *pbInput, size_t cbInput, bool fNoMoreByte
     return FrameOutcome::kWhole;
 }
 
-ParseResult ParseSequence(InputParserState *pState, const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes,
-                          uint32_t msNow, INPUT_RECORD *pirOut) {
+// Flattened: framing, decoding and writing the records of one sequence are
+// one function, with none of the calls between the files that hold them.
+[[gnu::flatten]] ParseResult ParseSequence(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
+                                           bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut) {
     SequenceFrame frame;
     switch (FrameInput(pbInput, cbInput, fNoMoreBytes, &frame)) {
     case FrameOutcome::kNeedMore: return NeedMore();
@@ -182,6 +184,10 @@ ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, si
     if (cbInput != 0 && !pState->fDiscarding) {
         const uint8_t b = pbInput[0];
         if (b < 0x80 && b != kEsc) return {ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut)};
+        // Then the usual sequences, straight to their parser.
+        if (b == kEsc && cbInput > 2 && (IsCsiIntroducer(pbInput[1]) || IsSs3Introducer(pbInput[1]))) {
+            return ParseSequence(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
+        }
     }
     return ParseOtherInput(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
 }

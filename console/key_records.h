@@ -20,6 +20,9 @@ struct KeyStroke {
 
 constexpr KeyStroke StrokeFromKey(const KeyInfo &key) { return {key.wVk, key.wScan, key.wch, key.dwState}; }
 
+// Three modifier pairs around two UTF-16 units.
+constexpr size_t kMaxKeyStrokeRecords = 10;
+
 constexpr INPUT_RECORD MakeKeyRecord(BOOL bKeyDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState) {
     return INPUT_RECORD{KEY_EVENT, {KEY_EVENT_RECORD{bKeyDown, 1, wVk, wScan, {wch}, dwState}}};
 }
@@ -38,8 +41,9 @@ constexpr ModifierKey kModifierKeys[3] = {
 };
 
 // Writes Shift, Alt, Ctrl down (as dwState asks), the key down and up, then
-// the modifiers up in reverse order; returns the number of records.
-constexpr size_t WriteKeyStroke(const KeyStroke &stroke, INPUT_RECORD *pirOut) {
+// the modifiers up in reverse order; returns the number of records. This is
+// the plain statement of the rule; the tables below are made from it.
+constexpr size_t BuildKeyStrokeRecords(const KeyStroke &stroke, INPUT_RECORD *pirOut) {
     size_t cRecords = 0;
     const DWORD dwMods = stroke.dwState & kModifierBits;
     DWORD dwHeld = 0;
@@ -71,6 +75,58 @@ constexpr size_t WriteKeyStroke(const KeyStroke &stroke, INPUT_RECORD *pirOut) {
     return cRecords;
 }
 
+// The modifier records around a key, for each set of held modifiers:
+// index bit 1 Shift, 2 Alt, 4 Ctrl.
+struct ModifierWrap {
+    INPUT_RECORD rgirDown[3];
+    INPUT_RECORD rgirUp[3];
+    size_t cMods;
+};
+
+constexpr size_t ModifierIndex(DWORD dwState) {
+    return ((dwState & SHIFT_PRESSED) ? 1 : 0) | ((dwState & LEFT_ALT_PRESSED) ? 2 : 0) |
+           ((dwState & LEFT_CTRL_PRESSED) ? 4 : 0);
+}
+
+constexpr std::array<ModifierWrap, 8> BuildModifierWraps() {
+    std::array<ModifierWrap, 8> rgWraps{};
+    for (size_t i = 0; i < 8; ++i) {
+        const DWORD dwState = ((i & 1) ? SHIFT_PRESSED : 0) | ((i & 2) ? LEFT_ALT_PRESSED : 0) |
+                              ((i & 4) ? LEFT_CTRL_PRESSED : 0);
+        INPUT_RECORD rgir[kMaxKeyStrokeRecords]{};
+        const size_t cRecords = BuildKeyStrokeRecords(KeyStroke{0, 0, 0, dwState}, rgir);
+        const size_t cMods = (cRecords - 2) / 2;
+        for (size_t j = 0; j < cMods; ++j) {
+            rgWraps[i].rgirDown[j] = rgir[j];
+            rgWraps[i].rgirUp[j] = rgir[cMods + 2 + j];
+        }
+        rgWraps[i].cMods = cMods;
+    }
+    return rgWraps;
+}
+
+inline constexpr std::array<ModifierWrap, 8> kModifierWraps = BuildModifierWraps();
+
+// BuildKeyStrokeRecords with the modifier records copied from the table:
+// fixed-size copies instead of a decision per modifier. It may write up to
+// kMaxKeyStrokeRecords records; pirOut has room for kMaxRecordsPerInput.
+inline size_t WriteKeyStroke(const KeyStroke &stroke, INPUT_RECORD *pirOut) {
+    const ModifierWrap &wrap = kModifierWraps[ModifierIndex(stroke.dwState)];
+    std::memcpy(pirOut, wrap.rgirDown, sizeof(wrap.rgirDown));
+    size_t cRecords = wrap.cMods;
+    if (stroke.cp <= 0xFFFF) {
+        const WCHAR wch = static_cast<WCHAR>(stroke.cp);
+        pirOut[cRecords] = MakeKeyRecord(TRUE, stroke.wVk, stroke.wScan, wch, stroke.dwState);
+        pirOut[cRecords + 1] = MakeKeyRecord(FALSE, stroke.wVk, stroke.wScan, wch, stroke.dwState);
+        cRecords += 2;
+    } else {
+        cRecords += BuildKeyStrokeRecords({stroke.wVk, stroke.wScan, stroke.cp, 0}, pirOut + cRecords);
+        for (size_t i = wrap.cMods; i < cRecords; ++i) pirOut[i].Event.KeyEvent.dwControlKeyState = stroke.dwState;
+    }
+    std::memcpy(pirOut + cRecords, wrap.rgirUp, sizeof(wrap.rgirUp));
+    return cRecords + wrap.cMods;
+}
+
 // The records of every 7-bit byte, made at compile time, so plain text is
 // one fixed-size copy with no decision per byte. Bytes whose key needs more
 // records than fit (Ctrl+Shift keys) have cRecords 0 and take the long way.
@@ -84,8 +140,8 @@ struct AsciiRecords {
 constexpr std::array<AsciiRecords, 128> BuildAsciiRecords() {
     std::array<AsciiRecords, 128> rgRecords{};
     for (size_t b = 0; b < 128; ++b) {
-        INPUT_RECORD rgir[kModifierBits + 4]{};
-        const size_t cRecords = WriteKeyStroke(StrokeFromKey(kAsciiKeys[b]), rgir);
+        INPUT_RECORD rgir[kMaxKeyStrokeRecords]{};
+        const size_t cRecords = BuildKeyStrokeRecords(StrokeFromKey(kAsciiKeys[b]), rgir);
         if (cRecords > kAsciiRecordsMax) continue;
         for (size_t i = 0; i < cRecords; ++i) rgRecords[b].rgir[i] = rgir[i];
         rgRecords[b].cRecords = cRecords;
@@ -95,10 +151,13 @@ constexpr std::array<AsciiRecords, 128> BuildAsciiRecords() {
 
 inline constexpr std::array<AsciiRecords, 128> kAsciiRecords = BuildAsciiRecords();
 
-// WriteKeyStroke for a 7-bit byte's key. It may write all of
-// kAsciiRecordsMax records; pirOut has room for kMaxRecordsPerInput.
+// WriteKeyStroke for a 7-bit byte's key.
 inline size_t WriteAsciiKey(uint8_t b, INPUT_RECORD *pirOut) {
     const AsciiRecords &records = kAsciiRecords[b];
+    if (records.cRecords == 2) {
+        std::memcpy(pirOut, records.rgir, 2 * sizeof(INPUT_RECORD));
+        return 2;
+    }
     if (records.cRecords == 0) return WriteKeyStroke(StrokeFromKey(kAsciiKeys[b]), pirOut);
     std::memcpy(pirOut, records.rgir, sizeof(records.rgir));
     return records.cRecords;

@@ -62,20 +62,14 @@ FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequen
     }
     if (fCsi && i < cbLimit && IsPrivateMarker(pb[i])) pFrame->bPrefix = pb[i++];
     pFrame->pbParams = pb + i;
-    CsiParamReader reader = kCsiParamReaderStart;
-    bool fNonDigit = false;
-    while (i < cbLimit && IsParameterByte(pb[i])) {
-        fNonDigit |= pb[i] > '9';
-        ReadCsiParamByte(&reader, &pFrame->params, pb[i]);
-        ++i;
-    }
-    pFrame->fParamsValid = FinishCsiParams(reader, &pFrame->params);
+    i += ReadCsiParams(pb + i, cbLimit - i, &pFrame->params, &pFrame->fParamsValid);
     pFrame->cbParams = static_cast<size_t>(pb + i - pFrame->pbParams);
+    const bool fOneNumber = pFrame->fParamsValid && pFrame->params.cParams == 1 &&
+                            pFrame->params.rgcFields[0] == 1 && !pFrame->params.rgfEmpty[0];
     // rxvt ends Shift+key with '$' ("CSI 3 $"), a byte that is otherwise an
     // intermediate. Replies that use '$' ("CSI ? 1;2 $ y") have a marker or
     // more than one number, so a lone number before '$' is rxvt's.
-    if (fCsi && i < cbLimit && pb[i] == '$' && pFrame->bPrefix == 0 && pFrame->cbParams > 0 &&
-        !fNonDigit) {
+    if (fCsi && i < cbLimit && pb[i] == '$' && pFrame->bPrefix == 0 && fOneNumber) {
         pFrame->bFinal = '$';
         pFrame->cbSequence = i + 1;
         return FrameStatus::kComplete;

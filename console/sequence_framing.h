@@ -33,13 +33,17 @@ enum class FrameStatus {
 
 constexpr uint8_t kManyIntermediates = 0xFF;
 
-// One number per sequence shape: introducer, private marker, intermediate
-// and final byte.
-constexpr uint32_t SequenceId(uint8_t bIntroducer, uint8_t bPrefix, uint8_t bIntermediate, uint8_t bFinal) {
-    return (static_cast<uint32_t>(bIntroducer) << 24) | (static_cast<uint32_t>(bPrefix) << 16) |
-           (static_cast<uint32_t>(bIntermediate) << 8) | bFinal;
-}
 constexpr uint8_t kLinuxPrefix = '[';  // "CSI [ A": the Linux console's F1..F5
+
+// One small number per sequence shape: introducer, private marker,
+// intermediate (only '$' is told apart from the others) and final byte.
+// Kept dense, 13 bits, so a switch on it compiles to a jump table.
+constexpr uint32_t SequenceId(uint8_t bIntroducer, uint8_t bPrefix, uint8_t bIntermediate, uint8_t bFinal) {
+    const uint32_t uIntroducer = bIntroducer == 'O' ? 1 : 0;
+    const uint32_t uPrefix = bPrefix == 0 ? 0 : bPrefix == kLinuxPrefix ? 5 : bPrefix - 0x3C + 1u;
+    const uint32_t uIntermediate = bIntermediate == 0 ? 0 : bIntermediate == '$' ? 1 : bIntermediate == kManyIntermediates ? 3 : 2;
+    return (uIntroducer << 12) | ((uPrefix & 7) << 9) | (uIntermediate << 7) | (bFinal & 0x7F);
+}
 
 struct SequenceFrame {
     uint32_t uId;           // SequenceId of the bytes below, for a kComplete frame
