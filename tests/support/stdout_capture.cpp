@@ -6,6 +6,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#include <sys/stat.h>
 #else
 #include <unistd.h>
 #endif
@@ -51,12 +53,33 @@ std::string ReadFlushedBytes(int fd)
 #endif
 }
 
+FILE *OpenCaptureFile()
+{
+#ifdef _WIN32
+    // The C library's tmpfile picks its name and opens it in two steps, so
+    // test programs started side by side can end up sharing one file. A name
+    // of this process's own, opened exclusively, cannot be shared.
+    static unsigned cOpened = 0;
+    for (int cTries = 0; cTries < 100; cTries++) {
+        char szName[64];
+        std::snprintf(szName, sizeof szName, "stdout-capture-%d-%u.tmp", _getpid(), cOpened++);
+        int fd = _open(szName, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY,
+                       _S_IREAD | _S_IWRITE);
+        if (fd >= 0)
+            return _fdopen(fd, "w+b");
+    }
+    return nullptr;
+#else
+    return std::tmpfile();
+#endif
+}
+
 }  // namespace
 
 void BeginStdoutCapture()
 {
     std::fflush(stdout);
-    pCaptureFile = std::tmpfile();
+    pCaptureFile = OpenCaptureFile();
     if (pCaptureFile == nullptr)
         std::abort();
 #ifdef _WIN32
