@@ -32,13 +32,14 @@ inline size_t ReadCsiParams(const uint8_t *pb, size_t cb, CsiParams *pParams, bo
     pParams->rgfEmpty[0] = true;
     for (;;) {
         // One field: its digits, then what ends it.
-        uint32_t uValue = 0;
+        // 64 bits hold 19 digits; longer numbers saturate by their length.
+        uint64_t uValue = 0;
         const size_t iStart = i;
         for (uint32_t uDigit; i < cb && (uDigit = static_cast<uint32_t>(pb[i]) - '0') <= 9; ++i) {
             uValue = uValue * 10 + uDigit;
-            uValue = uValue > kMaxCsiValue ? kMaxCsiValue : uValue;
         }
-        pParams->rgValue[iParam][iField] = uValue;
+        if (i - iStart > 19 || uValue > kMaxCsiValue) uValue = kMaxCsiValue;
+        pParams->rgValue[iParam][iField] = static_cast<uint32_t>(uValue);
         if (iField == 0) pParams->rgfEmpty[iParam] = i == iStart;
         if (i == cb) break;
         const uint8_t b = pb[i];
