@@ -25,7 +25,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# add_test and the test programs' own discovery run the .exe files through
-# Wine. Tests that need the test prefix get it from tests/windows/WineTest.cmake.
-find_program(TAMSEL_WINE NAMES wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TAMSEL_WINE})
+# add_test runs the test programs through Wine; tests/windows/CMakeLists.txt
+# gives every such test the prefix in the build tree. Without Wine the .exe
+# files still build, and only the tests that need no Wine are registered there.
+find_program(TAMSEL_WINE NAMES wine)
+if(TAMSEL_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TAMSEL_WINE})
+endif()
