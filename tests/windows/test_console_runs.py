@@ -31,7 +31,7 @@ RUNNER = []
 START_TIMEOUT = 60.0  # a cold Wine prefix starts its services first
 KEY_TIMEOUT = 20.0
 EXIT_TIMEOUT = 30.0
-MAX_RECORDS_PER_KEY_READ = 101  # one read per key: the run ends after 101 keys
+READS = 101  # the run's reads; one key typed alone is one read
 
 OLD_MODE = re.compile(r"^Old Mode 0x[0-9a-f]{8}$")
 KEY_PRESSED = "Key event: key pressed"
@@ -276,7 +276,7 @@ class WineTerminal(unittest.TestCase):
             with self.subTest(exe=name):
                 program = self.start(name)
                 keys = 0
-                while program.proc.poll() is None and keys < MAX_RECORDS_PER_KEY_READ + 5:
+                while program.proc.poll() is None and keys < READS + 5:
                     before = len(program.lines())
                     program.type(b"xyz"[keys % 3:keys % 3 + 1])
                     keys += 1
@@ -287,7 +287,7 @@ class WineTerminal(unittest.TestCase):
                 status = program.wait_exit(EXIT_TIMEOUT)
                 lines = program.lines()
                 self.assertEqual(status, 0, "\n".join(lines[-5:]))
-                self.assertEqual(lines[1:], [KEY_PRESSED, KEY_RELEASED] * 101)
+                self.assertEqual(lines[1:], [KEY_PRESSED, KEY_RELEASED] * READS)
 
 
 def main():
