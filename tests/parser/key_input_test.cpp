@@ -10,20 +10,6 @@ constexpr DWORD kShift = SHIFT_PRESSED;
 constexpr DWORD kAlt = LEFT_ALT_PRESSED;
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED;
 
-struct Row {
-    const char *pszName;
-    std::string bytes;
-    Records expected;
-};
-
-void ExpectRows(const std::vector<Row> &rows) {
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.pszName);
-        EXPECT_EQ(FeedWhole(row.bytes), row.expected);
-        EXPECT_EQ(FindSplitMismatch(row.bytes, row.expected), "");
-    }
-}
-
 TEST(KeyInput, ShiftedCharacterIsWrappedInShiftRecords) {
     // Shift down (its own bit already set), the key down and up with the
     // character, Shift up with its bit cleared.

@@ -6,20 +6,6 @@
 
 namespace {
 
-struct Row {
-    const char *pszName;
-    std::string bytes;
-    Records expected;
-};
-
-void ExpectRows(const std::vector<Row> &rows) {
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.pszName);
-        EXPECT_EQ(FeedWhole(row.bytes), row.expected);
-        EXPECT_EQ(FindSplitMismatch(row.bytes, row.expected), "");
-    }
-}
-
 std::string Repeat(const std::string &s, size_t n) {
     std::string out;
     for (size_t i = 0; i < n; ++i) out += s;

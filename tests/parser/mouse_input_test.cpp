@@ -12,20 +12,6 @@ constexpr DWORD kMiddle = FROM_LEFT_2ND_BUTTON_PRESSED;
 constexpr DWORD kWheelPlus = 0x00780000;
 constexpr DWORD kWheelMinus = 0xFF880000;
 
-struct Row {
-    const char *pszName;
-    std::string bytes;
-    Records expected;
-};
-
-void ExpectRows(const std::vector<Row> &rows) {
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.pszName);
-        EXPECT_EQ(FeedWhole(row.bytes), row.expected);
-        EXPECT_EQ(FindSplitMismatch(row.bytes, row.expected), "");
-    }
-}
-
 TEST(MouseInput, SgrButtonsPressAndRelease) {
     ExpectRows({
         {"left", Sgr(0, 10, 5, true) + Sgr(0, 10, 5, false), Mouse(9, 4, kLeft) + Mouse(9, 4, 0)},

@@ -179,3 +179,11 @@ std::string Sgr(int nCode, int x, int y, bool fPressed) {
 std::string X10(int nCode, int x, int y) {
     return Csi("M") + static_cast<char>(nCode + 32) + static_cast<char>(x + 32) + static_cast<char>(y + 32);
 }
+
+void ExpectRows(const std::vector<Row> &rows) {
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        EXPECT_EQ(FeedWhole(row.bytes), row.expected);
+        EXPECT_EQ(FindSplitMismatch(row.bytes, row.expected), "");
+    }
+}

@@ -28,6 +28,16 @@ Records FeedWhole(const std::string &bytes, uint32_t msNow = 1000);
 // expected. Returns the first way of feeding that did not, or "".
 std::string FindSplitMismatch(const std::string &bytes, const Records &expected);
 
+// One row of a table: input bytes and the records they must give.
+struct Row {
+    const char *pszName;
+    std::string bytes;
+    Records expected;
+};
+
+// Every row, fed whole and at every split (FindSplitMismatch).
+void ExpectRows(const std::vector<Row> &rows);
+
 // Expected records.
 std::string KeyRecord(bool fDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState);
 // A key stroke wrapped in the modifier keys its state names, as a console

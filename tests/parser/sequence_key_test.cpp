@@ -12,20 +12,6 @@ constexpr DWORD kAlt = LEFT_ALT_PRESSED;
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED;
 constexpr DWORD kEnh = ENHANCED_KEY;
 
-struct Row {
-    const char *pszName;
-    std::string bytes;
-    Records expected;
-};
-
-void ExpectRows(const std::vector<Row> &rows) {
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.pszName);
-        EXPECT_EQ(FeedWhole(row.bytes), row.expected);
-        EXPECT_EQ(FindSplitMismatch(row.bytes, row.expected), "");
-    }
-}
-
 Records F(int n, DWORD dwState = 0) {
     constexpr WORD rgScan[20] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44,
                                  0x57, 0x58, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6B};
