@@ -13,6 +13,7 @@ std::vector<FakeCall> *pCalls = nullptr;
 FakeRunResult *pResult = nullptr;
 int cReads = 0;
 int cSetModes = 0;
+PHANDLER_ROUTINE pfnControlHandler = nullptr;
 std::jmp_buf jbExit;
 int exitStatus = 0;
 
@@ -60,6 +61,10 @@ BOOL WINAPI FakeReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD *lpBuffer, 
     pCalls->push_back({FakeCallKind::kReadConsoleInput, hConsoleInput, nLength});
     pResult->outputAtRead.push_back(PeekStdoutCapture());
     int iRead = cReads++;
+    if (iRead == pScript->iReadWithControlEvent && pfnControlHandler != nullptr) {
+        pResult->fHandlerCalled = true;
+        pResult->fHandlerResult = pfnControlHandler(pScript->dwControlEvent);
+    }
     if (iRead == pScript->iFailingRead)
         return FALSE;
     if (iRead < static_cast<int>(pScript->batches.size())) {
@@ -75,7 +80,7 @@ BOOL WINAPI FakeReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD *lpBuffer, 
 
 BOOL WINAPI FakeSetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add)
 {
-    (void)HandlerRoutine;
+    pfnControlHandler = Add ? HandlerRoutine : nullptr;
     pCalls->push_back({FakeCallKind::kSetConsoleCtrlHandler, nullptr, static_cast<DWORD>(Add)});
     return TRUE;
 }
@@ -95,6 +100,7 @@ FakeRunResult RunMonitorOnFakeConsole(const FakeConsoleScript &script, const Var
     pResult = &result;
     cReads = 0;
     cSetModes = 0;
+    pfnControlHandler = nullptr;
 
     BeginStdoutCapture();
     result.status = RunUntilExit(profile, &result.fReturned);

@@ -25,6 +25,10 @@ struct FakeConsoleScript {
     // One entry per read; a read past the end returns one key record.
     std::vector<std::vector<INPUT_RECORD>> batches;
     int iFailingRead = -1;  // index of a read that fails, or -1
+    // Index of a read during which the console raises a control event (the
+    // window closed, Ctrl+Break) by calling the installed handler, or -1.
+    int iReadWithControlEvent = -1;
+    DWORD dwControlEvent = CTRL_CLOSE_EVENT;
 };
 
 struct FakeRunResult {
@@ -36,6 +40,8 @@ struct FakeRunResult {
     // when ExitProcess was called: output still in a buffer then is lost.
     std::vector<std::string> outputAtRead;
     std::string outputAtExit;
+    bool fHandlerCalled = false;  // a handler was installed when the control event came
+    BOOL fHandlerResult = TRUE;   // what it returned: FALSE lets the default handling go on
 };
 
 // Runs the monitor against the script and collects what it did.

@@ -223,6 +223,23 @@ TEST(MonitorRun, EachFailingCallWritesItsLineAndEndsWithStatusOne)
     }
 }
 
+TEST(MonitorRun, ConsoleEndingRestoresTheModeAndLeavesTheEndingToTheDefault)
+{
+    const DWORD kEvents[] = {CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT};
+    for (DWORD dwEvent : kEvents) {
+        FakeConsoleScript script;
+        script.iReadWithControlEvent = 3;
+        script.dwControlEvent = dwEvent;
+        FakeRunResult run = RunMonitorOnFakeConsole(script, kTamselProfile);
+
+        ASSERT_TRUE(run.fHandlerCalled) << dwEvent;
+        EXPECT_EQ(run.fHandlerResult, FALSE) << dwEvent;
+        // The event came during the fourth read: the old mode goes back then.
+        const std::string kCallsUpToEvent = StartCalls(0x0018) + ReadCalls(4) + RestoreCall(0x1f7);
+        EXPECT_EQ(Describe(run.calls).substr(0, kCallsUpToEvent.size()), kCallsUpToEvent) << dwEvent;
+    }
+}
+
 TEST(MonitorRun, NullStandardHandleIsNotAFailureOfItsOwn)
 {
     // Only INVALID_HANDLE_VALUE is a failed GetStdHandle; a null handle goes
