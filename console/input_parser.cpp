@@ -5,6 +5,7 @@
 #include "console/mouse_reports.h"
 #include "console/sequence_decoder.h"
 #include "console/sequence_framing.h"
+#include "console/sequence_keys.h"
 #include "console/utf8_decoder.h"
 
 namespace {
@@ -96,7 +97,7 @@ FrameOutcome FrameInput(const uint8_t *pbInput, size_t cbInput, bool fNoMoreByte
 
 // Flattened: framing, decoding and writing the records of one sequence are
 // one function, with none of the calls between the files that hold them.
-[[gnu::flatten]] ParseResult ParseSequence(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
+[[gnu::flatten, gnu::noinline]] ParseResult ParseSequence(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
                                            bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut) {
     SequenceFrame frame;
     switch (FrameInput(pbInput, cbInput, fNoMoreBytes, &frame)) {
@@ -113,6 +114,95 @@ FrameOutcome FrameInput(const uint8_t *pbInput, size_t cbInput, bool fNoMoreByte
     }
     const DecodedSequence decoded = DecodeSequence(frame, pbInput, cbInput, fNoMoreBytes);
     return ReportSequence(pState, decoded, msNow, pirOut);
+}
+
+// The shapes nearly every key and mouse report take: "SS3 X", "CSI X",
+// "CSI 1;P X", "CSI n[;P] ~" and "CSI < b;x;y M|m", with plain numbers.
+// They are framed, read and answered in one pass over the bytes. Whatever
+// else comes, and any of these that would not make a plain key or a mouse
+// record, gives kNeedMore here and takes the general path, which has the
+// last word on every case.
+constexpr size_t kMaxQuickParams = 3;
+// Seven digits stay below kMaxCsiValue, so no number needs saturating.
+constexpr size_t kMaxQuickDigits = 7;
+
+constexpr bool IsQuickFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+// The CSI finals the general path gives a meaning of their own; every other
+// final names a key through kCsiFinalIndex.
+constexpr bool IsSpecialCsiFinal(uint8_t b) {
+    return b == '~' || b == '^' || b == '@' || b == 'u' || b == 'M' || b == 'I' || b == 'O' || b == 'R';
+}
+
+ParseResult ReportQuickKey(const KeyInfo &key, uint32_t uModParam, size_t cb, INPUT_RECORD *pirOut) {
+    if (key.wVk == 0) return NeedMore();
+    KeyStroke stroke = StrokeFromKey(key);
+    stroke.dwState |= ModifiersFromParam(uModParam);
+    return ReportStroke(stroke, cb, ParseStatus::kComplete, pirOut);
+}
+
+ParseResult ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
+                               INPUT_RECORD *pirOut) {
+    const bool fCsi = IsCsiIntroducer(pb[1]);
+    if (fCsi && pb[2] == kLinuxPrefix) return NeedMore();
+    size_t i = 2;
+    const bool fSgrMouse = fCsi && pb[i] == '<';
+    if (fSgrMouse) ++i;
+    uint32_t rgParam[kMaxQuickParams];
+    size_t cParams = 0;
+    for (;;) {
+        if (i == cb) return NeedMore();
+        const size_t iStart = i;
+        uint32_t uValue = 0;
+        for (uint32_t uDigit; i < cb && (uDigit = static_cast<uint32_t>(pb[i]) - '0') <= 9; ++i) {
+            uValue = uValue * 10 + uDigit;
+        }
+        if (i == iStart) {
+            // Only a sequence with no numbers at all may have no digits here.
+            if (cParams != 0) return NeedMore();
+            break;
+        }
+        if (i - iStart > kMaxQuickDigits || i == cb || cParams == kMaxQuickParams) return NeedMore();
+        rgParam[cParams++] = uValue;
+        if (pb[i] != ';') break;
+        ++i;
+    }
+    const uint8_t bFinal = pb[i];
+    if (!IsQuickFinal(bFinal)) return NeedMore();
+    const size_t cbSequence = i + 1;
+
+    if (fSgrMouse) {
+        if ((bFinal != 'M' && bFinal != 'm') || cParams != 3) return NeedMore();
+        if (rgParam[0] > 255 || rgParam[1] == 0 || rgParam[1] > 65535 || rgParam[2] == 0 || rgParam[2] > 65535) {
+            return NeedMore();
+        }
+        const MouseReport report = {rgParam[0], rgParam[1] - 1, rgParam[2] - 1, bFinal == 'm'};
+        const bool fRecord = ApplyMouseReport(pState, report, true, msNow, pirOut);
+        return {ParseStatus::kComplete, cbSequence, fRecord ? 1u : 0u};
+    }
+    if (fCsi && bFinal == '~') {
+        if (cParams == 0 || cParams > 2) return NeedMore();
+        const uint32_t uCode = rgParam[0];
+        // Paste brackets and keys past the table go the general way.
+        if (uCode >= kTildeIndexSize) return NeedMore();
+        return ReportQuickKey(kTildeIndex[uCode], cParams == 2 ? rgParam[1] : 1, cbSequence, pirOut);
+    }
+    if (fCsi && IsSpecialCsiFinal(bFinal)) return NeedMore();
+    const KeyInfo &key = fCsi ? kCsiFinalIndex[bFinal - 0x40] : kSs3FinalIndex[bFinal - 0x40];
+    switch (cParams) {
+    case 0: return ReportQuickKey(key, 1, cbSequence, pirOut);
+    case 1: return ReportQuickKey(key, rgParam[0], cbSequence, pirOut);
+    case 2: return rgParam[0] == 1 ? ReportQuickKey(key, rgParam[1], cbSequence, pirOut) : NeedMore();
+    default: return NeedMore();
+    }
+}
+
+// Out of line, so the text path does not pay for the registers this needs.
+[[gnu::noinline]] ParseResult ParseCsiOrSs3(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
+                                            bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut) {
+    const ParseResult quick = ParseQuickSequence(pState, pbInput, cbInput, msNow, pirOut);
+    if (quick.status != ParseStatus::kNeedMore) return quick;
+    return ParseSequence(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
 }
 
 // ESC ESC: Alt+Esc, or an ESC before a key sequence (rxvt's Alt+arrow).
@@ -186,7 +276,7 @@ ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, si
         if (b < 0x80 && b != kEsc) return {ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut)};
         // Then the usual sequences, straight to their parser.
         if (b == kEsc && cbInput > 2 && (IsCsiIntroducer(pbInput[1]) || IsSs3Introducer(pbInput[1]))) {
-            return ParseSequence(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
+            return ParseCsiOrSs3(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
         }
     }
     return ParseOtherInput(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
