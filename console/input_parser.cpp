@@ -120,11 +120,20 @@ FrameOutcome FrameInput(const uint8_t *pbInput, size_t cbInput, bool fNoMoreByte
 // "CSI 1;P X", "CSI n[;P] ~" and "CSI < b;x;y M|m", with plain numbers.
 // They are framed, read and answered in one pass over the bytes. Whatever
 // else comes, and any of these that would not make a plain key or a mouse
-// record, gives kNeedMore here and takes the general path, which has the
-// last word on every case.
+// record, is left to the general path, which has the last word on every
+// case.
 constexpr size_t kMaxQuickParams = 3;
 // Seven digits stay below kMaxCsiValue, so no number needs saturating.
 constexpr size_t kMaxQuickDigits = 7;
+
+// What the quick path took, in two registers: a ParseResult built here and
+// copied out would be read back whole from narrower stores, which stalls.
+struct QuickTaken {
+    size_t cb;  // 0: not a shape this path reads
+    size_t cRecords;
+};
+
+constexpr QuickTaken kNotQuick = {0, 0};
 
 constexpr bool IsQuickFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
@@ -134,24 +143,24 @@ constexpr bool IsSpecialCsiFinal(uint8_t b) {
     return b == '~' || b == '^' || b == '@' || b == 'u' || b == 'M' || b == 'I' || b == 'O' || b == 'R';
 }
 
-ParseResult ReportQuickKey(const KeyInfo &key, uint32_t uModParam, size_t cb, INPUT_RECORD *pirOut) {
-    if (key.wVk == 0) return NeedMore();
+QuickTaken ReportQuickKey(const KeyInfo &key, uint32_t uModParam, size_t cb, INPUT_RECORD *pirOut) {
+    if (key.wVk == 0) return kNotQuick;
     KeyStroke stroke = StrokeFromKey(key);
     stroke.dwState |= ModifiersFromParam(uModParam);
-    return ReportStroke(stroke, cb, ParseStatus::kComplete, pirOut);
+    return {cb, WriteKeyStroke(stroke, pirOut)};
 }
 
-ParseResult ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
-                               INPUT_RECORD *pirOut) {
+QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
+                              INPUT_RECORD *pirOut) {
     const bool fCsi = IsCsiIntroducer(pb[1]);
-    if (fCsi && pb[2] == kLinuxPrefix) return NeedMore();
+    if (fCsi && pb[2] == kLinuxPrefix) return kNotQuick;
     size_t i = 2;
     const bool fSgrMouse = fCsi && pb[i] == '<';
     if (fSgrMouse) ++i;
     uint32_t rgParam[kMaxQuickParams];
     size_t cParams = 0;
     for (;;) {
-        if (i == cb) return NeedMore();
+        if (i == cb) return kNotQuick;
         const size_t iStart = i;
         uint32_t uValue = 0;
         for (uint32_t uDigit; i < cb && (uDigit = static_cast<uint32_t>(pb[i]) - '0') <= 9; ++i) {
@@ -159,49 +168,49 @@ ParseResult ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size
         }
         if (i == iStart) {
             // Only a sequence with no numbers at all may have no digits here.
-            if (cParams != 0) return NeedMore();
+            if (cParams != 0) return kNotQuick;
             break;
         }
-        if (i - iStart > kMaxQuickDigits || i == cb || cParams == kMaxQuickParams) return NeedMore();
+        if (i - iStart > kMaxQuickDigits || i == cb || cParams == kMaxQuickParams) return kNotQuick;
         rgParam[cParams++] = uValue;
         if (pb[i] != ';') break;
         ++i;
     }
     const uint8_t bFinal = pb[i];
-    if (!IsQuickFinal(bFinal)) return NeedMore();
+    if (!IsQuickFinal(bFinal)) return kNotQuick;
     const size_t cbSequence = i + 1;
 
     if (fSgrMouse) {
-        if ((bFinal != 'M' && bFinal != 'm') || cParams != 3) return NeedMore();
+        if ((bFinal != 'M' && bFinal != 'm') || cParams != 3) return kNotQuick;
         if (rgParam[0] > 255 || rgParam[1] == 0 || rgParam[1] > 65535 || rgParam[2] == 0 || rgParam[2] > 65535) {
-            return NeedMore();
+            return kNotQuick;
         }
         const MouseReport report = {rgParam[0], rgParam[1] - 1, rgParam[2] - 1, bFinal == 'm'};
         const bool fRecord = ApplyMouseReport(pState, report, true, msNow, pirOut);
-        return {ParseStatus::kComplete, cbSequence, fRecord ? 1u : 0u};
+        return {cbSequence, fRecord ? 1u : 0u};
     }
     if (fCsi && bFinal == '~') {
-        if (cParams == 0 || cParams > 2) return NeedMore();
+        if (cParams == 0 || cParams > 2) return kNotQuick;
         const uint32_t uCode = rgParam[0];
         // Paste brackets and keys past the table go the general way.
-        if (uCode >= kTildeIndexSize) return NeedMore();
+        if (uCode >= kTildeIndexSize) return kNotQuick;
         return ReportQuickKey(kTildeIndex[uCode], cParams == 2 ? rgParam[1] : 1, cbSequence, pirOut);
     }
-    if (fCsi && IsSpecialCsiFinal(bFinal)) return NeedMore();
+    if (fCsi && IsSpecialCsiFinal(bFinal)) return kNotQuick;
     const KeyInfo &key = fCsi ? kCsiFinalIndex[bFinal - 0x40] : kSs3FinalIndex[bFinal - 0x40];
     switch (cParams) {
     case 0: return ReportQuickKey(key, 1, cbSequence, pirOut);
     case 1: return ReportQuickKey(key, rgParam[0], cbSequence, pirOut);
-    case 2: return rgParam[0] == 1 ? ReportQuickKey(key, rgParam[1], cbSequence, pirOut) : NeedMore();
-    default: return NeedMore();
+    case 2: return rgParam[0] == 1 ? ReportQuickKey(key, rgParam[1], cbSequence, pirOut) : kNotQuick;
+    default: return kNotQuick;
     }
 }
 
 // Out of line, so the text path does not pay for the registers this needs.
 [[gnu::noinline]] ParseResult ParseCsiOrSs3(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
                                             bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut) {
-    const ParseResult quick = ParseQuickSequence(pState, pbInput, cbInput, msNow, pirOut);
-    if (quick.status != ParseStatus::kNeedMore) return quick;
+    const QuickTaken quick = ParseQuickSequence(pState, pbInput, cbInput, msNow, pirOut);
+    if (quick.cb != 0) return {ParseStatus::kComplete, quick.cb, quick.cRecords};
     return ParseSequence(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
 }
 
@@ -273,7 +282,11 @@ ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, si
     // what a terminal sends.
     if (cbInput != 0 && !pState->fDiscarding) {
         const uint8_t b = pbInput[0];
-        if (b < 0x80 && b != kEsc) return {ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut)};
+        // Keys that fit the prebuilt records only; the rest would need a
+        // stack frame here, for every byte.
+        if (b < 0x80 && b != kEsc && kAsciiRecords[b].cRecords != 0) {
+            return {ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut)};
+        }
         // Then the usual sequences, straight to their parser.
         if (b == kEsc && cbInput > 2 && (IsCsiIntroducer(pbInput[1]) || IsSs3Introducer(pbInput[1]))) {
             return ParseCsiOrSs3(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
