@@ -14,12 +14,14 @@ constexpr size_t kStreamBytes = 400 * 1024;
 // What the console reader holds at once, and what libtermkey is given.
 constexpr size_t kReaderBufferBytes = 4096;
 
-const std::string &Stream() {
+const std::string &Stream()
+{
     static const std::string stream = BuildTerminalStream(kStreamBytes);
     return stream;
 }
 
-void BM_TamselInputParser(benchmark::State &state) {
+void BM_TamselInputParser(benchmark::State &state)
+{
     const std::string &stream = Stream();
     const uint8_t *pb = reinterpret_cast<const uint8_t *>(stream.data());
     const size_t cb = stream.size();
@@ -50,7 +52,8 @@ void BM_TamselInputParser(benchmark::State &state) {
 // (the terminfo kmous string), so the report's digits come out as keys; a
 // name with no terminfo entry leaves only its CSI driver, which reads the
 // stream as we do.
-void RunLibtermkey(benchmark::State &state, const char *pszTerm) {
+void RunLibtermkey(benchmark::State &state, const char *pszTerm)
+{
     const std::string &stream = Stream();
     const char *pch = stream.data();
     const size_t cb = stream.size();
@@ -68,7 +71,8 @@ void RunLibtermkey(benchmark::State &state, const char *pszTerm) {
         while (iByte < cb) {
             // Push what fits, as the console reader would read it.
             size_t cbPush = termkey_get_buffer_remaining(ptk);
-            if (cbPush > cb - iByte) cbPush = cb - iByte;
+            if (cbPush > cb - iByte)
+                cbPush = cb - iByte;
             iByte += termkey_push_bytes(ptk, pch + iByte, cbPush);
             while (termkey_getkey(ptk, &key) == TERMKEY_RES_KEY) {
                 if (key.type == TERMKEY_TYPE_MOUSE) {
@@ -81,7 +85,8 @@ void RunLibtermkey(benchmark::State &state, const char *pszTerm) {
                 ++cInputs;
             }
         }
-        while (termkey_getkey_force(ptk, &key) == TERMKEY_RES_KEY) ++cInputs;
+        while (termkey_getkey_force(ptk, &key) == TERMKEY_RES_KEY)
+            ++cInputs;
         benchmark::ClobberMemory();
     }
     termkey_destroy(ptk);
@@ -89,10 +94,16 @@ void RunLibtermkey(benchmark::State &state, const char *pszTerm) {
     state.counters["inputs"] = static_cast<double>(cInputs);
 }
 
-void BM_Libtermkey(benchmark::State &state) { RunLibtermkey(state, "xterm"); }
-void BM_LibtermkeyCsiOnly(benchmark::State &state) { RunLibtermkey(state, "tamsel-bench-no-terminfo"); }
+void BM_Libtermkey(benchmark::State &state)
+{
+    RunLibtermkey(state, "xterm");
+}
+void BM_LibtermkeyCsiOnly(benchmark::State &state)
+{
+    RunLibtermkey(state, "tamsel-bench-no-terminfo");
+}
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_TamselInputParser)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Libtermkey)->Unit(benchmark::kMicrosecond);

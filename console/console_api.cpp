@@ -12,9 +12,12 @@ namespace {
 // console handle here.
 int aStdFds[3] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
 
-bool IsConsoleInput(HANDLE h) { return h == static_cast<HANDLE>(&aStdFds[0]); }
+bool IsConsoleInput(HANDLE h)
+{
+    return h == static_cast<HANDLE>(&aStdFds[0]);
+}
 
-}  // namespace
+} // namespace
 
 HANDLE GetStdHandle(DWORD nStdHandle)
 {

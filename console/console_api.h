@@ -11,7 +11,7 @@
 #endif
 #include <windows.h>
 
-#else  // !_WIN32
+#else // !_WIN32
 
 #include <cstdint>
 
@@ -24,7 +24,7 @@ typedef uint32_t DWORD;
 typedef int16_t SHORT;
 typedef uint32_t UINT;
 typedef char CHAR;
-typedef char16_t WCHAR;  // a UTF-16 unit, as in the records on Windows
+typedef char16_t WCHAR; // a UTF-16 unit, as in the records on Windows
 typedef void *HANDLE;
 
 #define TRUE 1
@@ -142,7 +142,7 @@ BOOL ReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD *lpBuffer, DWORD nLeng
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add);
 [[noreturn]] void ExitProcess(UINT uExitCode);
 
-#endif  // _WIN32
+#endif // _WIN32
 
 #include <cstddef>
 

@@ -13,16 +13,17 @@ constexpr uint32_t kMaxCsiValue = 0xFFFFFF;
 
 struct CsiParams {
     size_t cParams;
-    uint32_t rgValue[kMaxCsiParams][kMaxCsiSubParams];  // 0 where a field is empty
-    uint8_t rgcFields[kMaxCsiParams];                   // fields in each parameter, 1..3
-    bool rgfEmpty[kMaxCsiParams];                       // the first field has no digits
+    uint32_t rgValue[kMaxCsiParams][kMaxCsiSubParams]; // 0 where a field is empty
+    uint8_t rgcFields[kMaxCsiParams];                  // fields in each parameter, 1..3
+    bool rgfEmpty[kMaxCsiParams];                      // the first field has no digits
 };
 
 // Reads the parameter bytes at pb (0x30..0x3F) into *pParams as far as they
 // go, and returns how many there were. *pfValid is false when they are not
 // a list of numbers that fits (a '<' in the middle, too many fields). No
 // bytes is no parameters.
-inline size_t ReadCsiParams(const uint8_t *pb, size_t cb, CsiParams *pParams, bool *pfValid) {
+inline size_t ReadCsiParams(const uint8_t *pb, size_t cb, CsiParams *pParams, bool *pfValid)
+{
     size_t i = 0;
     size_t iParam = 0;
     size_t iField = 0;
@@ -38,10 +39,13 @@ inline size_t ReadCsiParams(const uint8_t *pb, size_t cb, CsiParams *pParams, bo
         for (uint32_t uDigit; i < cb && (uDigit = static_cast<uint32_t>(pb[i]) - '0') <= 9; ++i) {
             uValue = uValue * 10 + uDigit;
         }
-        if (i - iStart > 19 || uValue > kMaxCsiValue) uValue = kMaxCsiValue;
+        if (i - iStart > 19 || uValue > kMaxCsiValue)
+            uValue = kMaxCsiValue;
         pParams->rgValue[iParam][iField] = static_cast<uint32_t>(uValue);
-        if (iField == 0) pParams->rgfEmpty[iParam] = i == iStart;
-        if (i == cb) break;
+        if (iField == 0)
+            pParams->rgfEmpty[iParam] = i == iStart;
+        if (i == cb)
+            break;
         const uint8_t b = pb[i];
         if (b == ';') {
             if (++iParam == kMaxCsiParams) {
@@ -58,23 +62,27 @@ inline size_t ReadCsiParams(const uint8_t *pb, size_t cb, CsiParams *pParams, bo
             }
             pParams->rgcFields[iParam] = static_cast<uint8_t>(iField + 1);
         } else if (b >= 0x3C && b <= 0x3F) {
-            fValid = false;  // a private marker past the start
+            fValid = false; // a private marker past the start
         } else {
-            break;  // not a parameter byte: the parameters end here
+            break; // not a parameter byte: the parameters end here
         }
         ++i;
     }
-    if (i > 0) pParams->cParams = iParam + 1;
+    if (i > 0)
+        pParams->cParams = iParam + 1;
     *pfValid = fValid;
     return i;
 }
 
 // The first field of parameter i, or uDefault when it is absent or empty.
-inline uint32_t CsiParamOr(const CsiParams &params, size_t i, uint32_t uDefault) {
-    if (i >= params.cParams || params.rgfEmpty[i]) return uDefault;
+inline uint32_t CsiParamOr(const CsiParams &params, size_t i, uint32_t uDefault)
+{
+    if (i >= params.cParams || params.rgfEmpty[i])
+        return uDefault;
     return params.rgValue[i][0];
 }
 
-inline bool HasSubParams(const CsiParams &params, size_t i) {
+inline bool HasSubParams(const CsiParams &params, size_t i)
+{
     return i < params.cParams && params.rgcFields[i] > 1;
 }

@@ -10,24 +10,31 @@
 
 namespace {
 
-ParseResult NeedMore() { return {ParseStatus::kNeedMore, 0, 0}; }
+ParseResult NeedMore()
+{
+    return {ParseStatus::kNeedMore, 0, 0};
+}
 
-ParseResult ReportStroke(const KeyStroke &stroke, size_t cb, ParseStatus status, INPUT_RECORD *pirOut) {
+ParseResult ReportStroke(const KeyStroke &stroke, size_t cb, ParseStatus status, INPUT_RECORD *pirOut)
+{
     return {status, cb, WriteKeyStroke(stroke, pirOut)};
 }
 
-ParseResult ReportKey(const KeyInfo &key, DWORD dwExtraState, size_t cb, INPUT_RECORD *pirOut) {
+ParseResult ReportKey(const KeyInfo &key, DWORD dwExtraState, size_t cb, INPUT_RECORD *pirOut)
+{
     KeyStroke stroke = StrokeFromKey(key);
     stroke.dwState |= dwExtraState;
     return ReportStroke(stroke, cb, ParseStatus::kComplete, pirOut);
 }
 
-ParseResult ReportUnknown(size_t cb, INPUT_RECORD *pirOut) {
+ParseResult ReportUnknown(size_t cb, INPUT_RECORD *pirOut)
+{
     return ReportStroke(StrokeFromKey(kKeyUnknown), cb, ParseStatus::kInvalid, pirOut);
 }
 
 // A character from UTF-8 text: its US key if it has one, else no key code.
-KeyStroke StrokeFromCodePoint(uint32_t cp, DWORD dwExtraState) {
+KeyStroke StrokeFromCodePoint(uint32_t cp, DWORD dwExtraState)
+{
     if (cp < 0x80) {
         KeyStroke stroke = StrokeFromKey(kAsciiKeys[cp]);
         stroke.dwState |= dwExtraState;
@@ -36,24 +43,31 @@ KeyStroke StrokeFromCodePoint(uint32_t cp, DWORD dwExtraState) {
     return {0, 0, cp, dwExtraState};
 }
 
-ParseResult ParseUtf8(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, INPUT_RECORD *pirOut) {
+ParseResult ParseUtf8(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, INPUT_RECORD *pirOut)
+{
     const Utf8Result utf8 = DecodeUtf8(pbInput, cbInput, fNoMoreBytes);
     switch (utf8.status) {
-    case Utf8Status::kNeedMore: return NeedMore();
+    case Utf8Status::kNeedMore:
+        return NeedMore();
     case Utf8Status::kInvalid:
         return ReportStroke(StrokeFromCodePoint(kReplacementChar, 0), utf8.cb, ParseStatus::kInvalid, pirOut);
-    case Utf8Status::kValid: break;
+    case Utf8Status::kValid:
+        break;
     }
     return ReportStroke(StrokeFromCodePoint(utf8.cp, 0), utf8.cb, ParseStatus::kComplete, pirOut);
 }
 
 // The rest of a sequence too long to hold; nothing to report for it.
 ParseResult ContinueDiscarding(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
-                               bool fNoMoreBytes, bool *pfHandled) {
-    const DiscardResult discard = SkipDiscardedBytes(pbInput, cbInput, pState->fDiscardingString, fNoMoreBytes);
+                               bool fNoMoreBytes, bool *pfHandled)
+{
+    const DiscardResult discard =
+        SkipDiscardedBytes(pbInput, cbInput, pState->fDiscardingString, fNoMoreBytes);
     *pfHandled = true;
-    if (discard.fNeedMore) return NeedMore();
-    if (discard.fDone) pState->fDiscarding = false;
+    if (discard.fNeedMore)
+        return NeedMore();
+    if (discard.fDone)
+        pState->fDiscarding = false;
     if (discard.cbSkipped == 0) {
         *pfHandled = false;
         return NeedMore();
@@ -62,9 +76,11 @@ ParseResult ContinueDiscarding(InputParserState *pState, const uint8_t *pbInput,
 }
 
 ParseResult ReportSequence(InputParserState *pState, const DecodedSequence &decoded, uint32_t msNow,
-                           INPUT_RECORD *pirOut) {
+                           INPUT_RECORD *pirOut)
+{
     switch (decoded.kind) {
-    case SequenceKind::kKey: return ReportStroke(decoded.stroke, decoded.cb, ParseStatus::kComplete, pirOut);
+    case SequenceKind::kKey:
+        return ReportStroke(decoded.stroke, decoded.cb, ParseStatus::kComplete, pirOut);
     case SequenceKind::kMouse: {
         const bool fRecord = ApplyMouseReport(pState, decoded.mouse, decoded.fSgrMouse, msNow, pirOut);
         return {ParseStatus::kComplete, decoded.cb, fRecord ? 1u : 0u};
@@ -73,9 +89,12 @@ ParseResult ReportSequence(InputParserState *pState, const DecodedSequence &deco
         pirOut->EventType = FOCUS_EVENT;
         pirOut->Event.FocusEvent.bSetFocus = decoded.fFocusIn ? TRUE : FALSE;
         return {ParseStatus::kComplete, decoded.cb, 1};
-    case SequenceKind::kNoRecords: return {ParseStatus::kComplete, decoded.cb, 0};
-    case SequenceKind::kUnknown: return ReportUnknown(decoded.cb, pirOut);
-    case SequenceKind::kNeedMore: break;
+    case SequenceKind::kNoRecords:
+        return {ParseStatus::kComplete, decoded.cb, 0};
+    case SequenceKind::kUnknown:
+        return ReportUnknown(decoded.cb, pirOut);
+    case SequenceKind::kNeedMore:
+        break;
     }
     return NeedMore();
 }
@@ -83,34 +102,45 @@ ParseResult ReportSequence(InputParserState *pState, const DecodedSequence &deco
 enum class FrameOutcome { kWhole, kNeedMore, kBareIntroducer, kCut, kTooLong };
 
 // Frames the sequence at pbInput (ESC and an introducer).
-FrameOutcome FrameInput(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, SequenceFrame *pFrame) {
+FrameOutcome FrameInput(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, SequenceFrame *pFrame)
+{
     switch (FrameSequence(pbInput, cbInput, fNoMoreBytes, pFrame)) {
-    case FrameStatus::kNeedMore: return FrameOutcome::kNeedMore;
-    case FrameStatus::kTooLong: return FrameOutcome::kTooLong;
+    case FrameStatus::kNeedMore:
+        return FrameOutcome::kNeedMore;
+    case FrameStatus::kTooLong:
+        return FrameOutcome::kTooLong;
     case FrameStatus::kCut:
         // "ESC [" with nothing that can follow it is Alt+[, not a sequence.
         return pFrame->cbSequence == 2 ? FrameOutcome::kBareIntroducer : FrameOutcome::kCut;
-    case FrameStatus::kComplete: break;
+    case FrameStatus::kComplete:
+        break;
     }
     return FrameOutcome::kWhole;
 }
 
 // Flattened: framing, decoding and writing the records of one sequence are
 // one function, with none of the calls between the files that hold them.
-[[gnu::flatten, gnu::noinline]] ParseResult ParseSequence(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
-                                           bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut) {
+[[gnu::flatten, gnu::noinline]] ParseResult ParseSequence(InputParserState *pState, const uint8_t *pbInput,
+                                                          size_t cbInput, bool fNoMoreBytes, uint32_t msNow,
+                                                          INPUT_RECORD *pirOut)
+{
     SequenceFrame frame;
     switch (FrameInput(pbInput, cbInput, fNoMoreBytes, &frame)) {
-    case FrameOutcome::kNeedMore: return NeedMore();
-    case FrameOutcome::kBareIntroducer: return ReportKey(kAsciiKeys[pbInput[1]], LEFT_ALT_PRESSED, 2, pirOut);
-    case FrameOutcome::kCut: return ReportUnknown(frame.cbSequence, pirOut);
+    case FrameOutcome::kNeedMore:
+        return NeedMore();
+    case FrameOutcome::kBareIntroducer:
+        return ReportKey(kAsciiKeys[pbInput[1]], LEFT_ALT_PRESSED, 2, pirOut);
+    case FrameOutcome::kCut:
+        return ReportUnknown(frame.cbSequence, pirOut);
     case FrameOutcome::kTooLong:
         pState->fDiscarding = true;
         pState->fDiscardingString = IsStringIntroducer(frame.bIntroducer);
         // A long string is a long reply; a long control sequence is garbage.
-        if (pState->fDiscardingString) return {ParseStatus::kComplete, frame.cbSequence, 0};
+        if (pState->fDiscardingString)
+            return {ParseStatus::kComplete, frame.cbSequence, 0};
         return ReportUnknown(frame.cbSequence, pirOut);
-    case FrameOutcome::kWhole: break;
+    case FrameOutcome::kWhole:
+        break;
     }
     const DecodedSequence decoded = DecodeSequence(frame, pbInput, cbInput, fNoMoreBytes);
     return ReportSequence(pState, decoded, msNow, pirOut);
@@ -129,38 +159,48 @@ constexpr size_t kMaxQuickDigits = 7;
 // What the quick path took, in two registers: a ParseResult built here and
 // copied out would be read back whole from narrower stores, which stalls.
 struct QuickTaken {
-    size_t cb;  // 0: not a shape this path reads
+    size_t cb; // 0: not a shape this path reads
     size_t cRecords;
 };
 
 constexpr QuickTaken kNotQuick = {0, 0};
 
-constexpr bool IsQuickFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+constexpr bool IsQuickFinal(uint8_t b)
+{
+    return b >= 0x40 && b <= 0x7E;
+}
 
 // The CSI finals the general path gives a meaning of their own; every other
 // final names a key through kCsiFinalIndex.
-constexpr bool IsSpecialCsiFinal(uint8_t b) {
+constexpr bool IsSpecialCsiFinal(uint8_t b)
+{
     return b == '~' || b == '^' || b == '@' || b == 'u' || b == 'M' || b == 'I' || b == 'O' || b == 'R';
 }
 
-QuickTaken ReportQuickKey(const KeyInfo &key, uint32_t uModParam, size_t cb, INPUT_RECORD *pirOut) {
-    if (key.wVk == 0) return kNotQuick;
+QuickTaken ReportQuickKey(const KeyInfo &key, uint32_t uModParam, size_t cb, INPUT_RECORD *pirOut)
+{
+    if (key.wVk == 0)
+        return kNotQuick;
     KeyStroke stroke = StrokeFromKey(key);
     stroke.dwState |= ModifiersFromParam(uModParam);
     return {cb, WriteKeyStroke(stroke, pirOut)};
 }
 
 QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
-                              INPUT_RECORD *pirOut) {
+                              INPUT_RECORD *pirOut)
+{
     const bool fCsi = IsCsiIntroducer(pb[1]);
-    if (fCsi && pb[2] == kLinuxPrefix) return kNotQuick;
+    if (fCsi && pb[2] == kLinuxPrefix)
+        return kNotQuick;
     size_t i = 2;
     const bool fSgrMouse = fCsi && pb[i] == '<';
-    if (fSgrMouse) ++i;
+    if (fSgrMouse)
+        ++i;
     uint32_t rgParam[kMaxQuickParams];
     size_t cParams = 0;
     for (;;) {
-        if (i == cb) return kNotQuick;
+        if (i == cb)
+            return kNotQuick;
         const size_t iStart = i;
         uint32_t uValue = 0;
         for (uint32_t uDigit; i < cb && (uDigit = static_cast<uint32_t>(pb[i]) - '0') <= 9; ++i) {
@@ -168,21 +208,27 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
         }
         if (i == iStart) {
             // Only a sequence with no numbers at all may have no digits here.
-            if (cParams != 0) return kNotQuick;
+            if (cParams != 0)
+                return kNotQuick;
             break;
         }
-        if (i - iStart > kMaxQuickDigits || i == cb || cParams == kMaxQuickParams) return kNotQuick;
+        if (i - iStart > kMaxQuickDigits || i == cb || cParams == kMaxQuickParams)
+            return kNotQuick;
         rgParam[cParams++] = uValue;
-        if (pb[i] != ';') break;
+        if (pb[i] != ';')
+            break;
         ++i;
     }
     const uint8_t bFinal = pb[i];
-    if (!IsQuickFinal(bFinal)) return kNotQuick;
+    if (!IsQuickFinal(bFinal))
+        return kNotQuick;
     const size_t cbSequence = i + 1;
 
     if (fSgrMouse) {
-        if ((bFinal != 'M' && bFinal != 'm') || cParams != 3) return kNotQuick;
-        if (rgParam[0] > 255 || rgParam[1] == 0 || rgParam[1] > 65535 || rgParam[2] == 0 || rgParam[2] > 65535) {
+        if ((bFinal != 'M' && bFinal != 'm') || cParams != 3)
+            return kNotQuick;
+        if (rgParam[0] > 255 || rgParam[1] == 0 || rgParam[1] > 65535 || rgParam[2] == 0 ||
+            rgParam[2] > 65535) {
             return kNotQuick;
         }
         const MouseReport report = {rgParam[0], rgParam[1] - 1, rgParam[2] - 1, bFinal == 'm'};
@@ -190,40 +236,53 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
         return {cbSequence, fRecord ? 1u : 0u};
     }
     if (fCsi && bFinal == '~') {
-        if (cParams == 0 || cParams > 2) return kNotQuick;
+        if (cParams == 0 || cParams > 2)
+            return kNotQuick;
         const uint32_t uCode = rgParam[0];
         // Paste brackets and keys past the table go the general way.
-        if (uCode >= kTildeIndexSize) return kNotQuick;
+        if (uCode >= kTildeIndexSize)
+            return kNotQuick;
         return ReportQuickKey(kTildeIndex[uCode], cParams == 2 ? rgParam[1] : 1, cbSequence, pirOut);
     }
-    if (fCsi && IsSpecialCsiFinal(bFinal)) return kNotQuick;
+    if (fCsi && IsSpecialCsiFinal(bFinal))
+        return kNotQuick;
     const KeyInfo &key = fCsi ? kCsiFinalIndex[bFinal - 0x40] : kSs3FinalIndex[bFinal - 0x40];
     switch (cParams) {
-    case 0: return ReportQuickKey(key, 1, cbSequence, pirOut);
-    case 1: return ReportQuickKey(key, rgParam[0], cbSequence, pirOut);
-    case 2: return rgParam[0] == 1 ? ReportQuickKey(key, rgParam[1], cbSequence, pirOut) : kNotQuick;
-    default: return kNotQuick;
+    case 0:
+        return ReportQuickKey(key, 1, cbSequence, pirOut);
+    case 1:
+        return ReportQuickKey(key, rgParam[0], cbSequence, pirOut);
+    case 2:
+        return rgParam[0] == 1 ? ReportQuickKey(key, rgParam[1], cbSequence, pirOut) : kNotQuick;
+    default:
+        return kNotQuick;
     }
 }
 
 // Out of line, so the text path does not pay for the registers this needs.
 [[gnu::noinline]] ParseResult ParseCsiOrSs3(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
-                                            bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut) {
+                                            bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut)
+{
     const QuickTaken quick = ParseQuickSequence(pState, pbInput, cbInput, msNow, pirOut);
-    if (quick.cb != 0) return {ParseStatus::kComplete, quick.cb, quick.cRecords};
+    if (quick.cb != 0)
+        return {ParseStatus::kComplete, quick.cb, quick.cRecords};
     return ParseSequence(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
 }
 
 // ESC ESC: Alt+Esc, or an ESC before a key sequence (rxvt's Alt+arrow).
-ParseResult ParseDoubleEscape(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, INPUT_RECORD *pirOut) {
-    if (cbInput == 2 && !fNoMoreBytes) return NeedMore();
+ParseResult ParseDoubleEscape(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, INPUT_RECORD *pirOut)
+{
+    if (cbInput == 2 && !fNoMoreBytes)
+        return NeedMore();
     if (cbInput > 2 && IsSequenceIntroducer(pbInput[2])) {
         SequenceFrame frame;
         const FrameOutcome outcome = FrameInput(pbInput + 1, cbInput - 1, fNoMoreBytes, &frame);
-        if (outcome == FrameOutcome::kNeedMore) return NeedMore();
+        if (outcome == FrameOutcome::kNeedMore)
+            return NeedMore();
         if (outcome == FrameOutcome::kWhole) {
             DecodedSequence decoded = DecodeSequence(frame, pbInput + 1, cbInput - 1, fNoMoreBytes);
-            if (decoded.kind == SequenceKind::kNeedMore) return NeedMore();
+            if (decoded.kind == SequenceKind::kNeedMore)
+                return NeedMore();
             if (decoded.kind == SequenceKind::kKey) {
                 decoded.stroke.dwState |= LEFT_ALT_PRESSED;
                 return ReportStroke(decoded.stroke, decoded.cb + 1, ParseStatus::kComplete, pirOut);
@@ -236,19 +295,27 @@ ParseResult ParseDoubleEscape(const uint8_t *pbInput, size_t cbInput, bool fNoMo
 }
 
 ParseResult ParseEscape(InputParserState *pState, const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes,
-                        uint32_t msNow, INPUT_RECORD *pirOut) {
+                        uint32_t msNow, INPUT_RECORD *pirOut)
+{
     // A lone ESC is the Escape key only once no byte follows within the wait.
-    if (cbInput == 1) return fNoMoreBytes ? ReportKey(kKeyEscape, 0, 1, pirOut) : NeedMore();
+    if (cbInput == 1)
+        return fNoMoreBytes ? ReportKey(kKeyEscape, 0, 1, pirOut) : NeedMore();
     const uint8_t bNext = pbInput[1];
-    if (IsSequenceIntroducer(bNext)) return ParseSequence(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
-    if (bNext == kEsc) return ParseDoubleEscape(pbInput, cbInput, fNoMoreBytes, pirOut);
-    if (bNext < 0x80) return ReportKey(kAsciiKeys[bNext], LEFT_ALT_PRESSED, 2, pirOut);
+    if (IsSequenceIntroducer(bNext))
+        return ParseSequence(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
+    if (bNext == kEsc)
+        return ParseDoubleEscape(pbInput, cbInput, fNoMoreBytes, pirOut);
+    if (bNext < 0x80)
+        return ReportKey(kAsciiKeys[bNext], LEFT_ALT_PRESSED, 2, pirOut);
 
     const Utf8Result utf8 = DecodeUtf8(pbInput + 1, cbInput - 1, fNoMoreBytes);
     switch (utf8.status) {
-    case Utf8Status::kNeedMore: return NeedMore();
-    case Utf8Status::kInvalid: return ReportKey(kKeyEscape, 0, 1, pirOut);  // the bad bytes come next
-    case Utf8Status::kValid: break;
+    case Utf8Status::kNeedMore:
+        return NeedMore();
+    case Utf8Status::kInvalid:
+        return ReportKey(kKeyEscape, 0, 1, pirOut); // the bad bytes come next
+    case Utf8Status::kValid:
+        break;
     }
     return ReportStroke(StrokeFromCodePoint(utf8.cp, LEFT_ALT_PRESSED), 1 + utf8.cb, ParseStatus::kComplete,
                         pirOut);
@@ -256,28 +323,37 @@ ParseResult ParseEscape(InputParserState *pState, const uint8_t *pbInput, size_t
 
 // Everything but plain 7-bit text; kept out of line so the text path stays
 // a short leaf function.
-[[gnu::noinline]] ParseResult ParseOtherInput(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
-                                              bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut) {
-    if (cbInput == 0) return NeedMore();
+[[gnu::noinline]] ParseResult ParseOtherInput(InputParserState *pState, const uint8_t *pbInput,
+                                              size_t cbInput, bool fNoMoreBytes, uint32_t msNow,
+                                              INPUT_RECORD *pirOut)
+{
+    if (cbInput == 0)
+        return NeedMore();
     if (pState->fDiscarding) {
         bool fHandled = false;
         const ParseResult result = ContinueDiscarding(pState, pbInput, cbInput, fNoMoreBytes, &fHandled);
-        if (fHandled) return result;
+        if (fHandled)
+            return result;
     }
     const uint8_t b = pbInput[0];
     if (b < 0x80) {
-        if (b != kEsc) return {ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut)};
+        if (b != kEsc)
+            return {ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut)};
         return ParseEscape(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
     }
     return ParseUtf8(pbInput, cbInput, fNoMoreBytes, pirOut);
 }
 
-}  // namespace
+} // namespace
 
-void InitInputParser(InputParserState *pState) { *pState = InputParserState{}; }
+void InitInputParser(InputParserState *pState)
+{
+    *pState = InputParserState{};
+}
 
-ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes,
-                            uint32_t msNow, INPUT_RECORD *pirOut) {
+ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
+                            bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut)
+{
     // Plain 7-bit text first and with nothing else in the way: it is most of
     // what a terminal sends.
     if (cbInput != 0 && !pState->fDiscarding) {

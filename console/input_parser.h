@@ -18,29 +18,29 @@ constexpr size_t kMaxRecordsPerInput = 16;
 constexpr uint32_t kDoubleClickMs = 500;
 
 enum class ParseStatus {
-    kComplete,  // one whole input was taken; its records are written (replies,
-                // strings and the tail of an over-long sequence write none)
-    kNeedMore,  // the bytes so far are the start of an input; nothing taken
-    kInvalid,   // malformed bytes were taken and stand as one key: U+FFFD for
-                // bad UTF-8, a key with no code and no character for a bad or
-                // unknown sequence
+    kComplete, // one whole input was taken; its records are written (replies,
+               // strings and the tail of an over-long sequence write none)
+    kNeedMore, // the bytes so far are the start of an input; nothing taken
+    kInvalid,  // malformed bytes were taken and stand as one key: U+FFFD for
+               // bad UTF-8, a key with no code and no character for a bad or
+               // unknown sequence
 };
 
 struct ParseResult {
     ParseStatus status;
-    size_t cbConsumed;  // bytes taken from the front of the input; 0 for kNeedMore
-    size_t cRecords;    // records written to the output
+    size_t cbConsumed; // bytes taken from the front of the input; 0 for kNeedMore
+    size_t cRecords;   // records written to the output
 };
 
 // What the parser carries from one input to the next.
 struct InputParserState {
-    DWORD dwButtonState;      // mouse buttons held, across press and release reports
-    DWORD dwLastPressButton;  // button bit of the last press, 0 after a double click
+    DWORD dwButtonState;     // mouse buttons held, across press and release reports
+    DWORD dwLastPressButton; // button bit of the last press, 0 after a double click
     SHORT xLastPress;
     SHORT yLastPress;
     uint32_t msLastPress;
-    bool fDiscarding;        // inside an over-long sequence that is being thrown away
-    bool fDiscardingString;  // ... and it is a string (OSC, DCS, APC), not a CSI
+    bool fDiscarding;       // inside an over-long sequence that is being thrown away
+    bool fDiscardingString; // ... and it is a string (OSC, DCS, APC), not a CSI
 };
 
 void InitInputParser(InputParserState *pState);

@@ -14,11 +14,11 @@
 namespace {
 
 uint8_t abInput[kInputBufferBytes];
-size_t ibFirst = 0;  // the unparsed bytes are abInput[ibFirst, ibFirst + cbBuffered)
+size_t ibFirst = 0; // the unparsed bytes are abInput[ibFirst, ibFirst + cbBuffered)
 size_t cbBuffered = 0;
-uint32_t msLastByte = 0;  // when the last byte came in: the Escape wait runs from it
+uint32_t msLastByte = 0; // when the last byte came in: the Escape wait runs from it
 bool fInputEnded = false;
-bool fResizePending = false;  // a window change not yet looked at for want of room
+bool fResizePending = false; // a window change not yet looked at for want of room
 RecordQueue queue;
 InputParserState parserState;
 bool fParserReady = false;
@@ -37,8 +37,8 @@ void ParseBufferedInput(bool fNoMoreBytes)
 {
     while (cbBuffered > 0 && RecordQueueRoom(queue) >= kMaxRecordsPerInput) {
         INPUT_RECORD air[kMaxRecordsPerInput];
-        ParseResult result = ParseInputBytes(&parserState, abInput + ibFirst, cbBuffered,
-                                             fNoMoreBytes, NowMs(), air);
+        ParseResult result =
+            ParseInputBytes(&parserState, abInput + ibFirst, cbBuffered, fNoMoreBytes, NowMs(), air);
         if (result.status == ParseStatus::kNeedMore)
             break;
         size_t cbTaken = result.cbConsumed;
@@ -49,8 +49,7 @@ void ParseBufferedInput(bool fNoMoreBytes)
             cbTaken = cbBuffered;
         ibFirst += cbTaken;
         cbBuffered -= cbTaken;
-        const size_t cRecords =
-            result.cRecords < kMaxRecordsPerInput ? result.cRecords : kMaxRecordsPerInput;
+        const size_t cRecords = result.cRecords < kMaxRecordsPerInput ? result.cRecords : kMaxRecordsPerInput;
         const bool fMouseOn = (LayerInputModeBits() & ENABLE_MOUSE_INPUT) != 0;
         for (size_t i = 0; i < cRecords; i++) {
             if (air[i].EventType == MOUSE_EVENT && !fMouseOn)
@@ -67,7 +66,7 @@ void HandleSignalEvents()
     const unsigned events = TakeSignalEvents();
     if (events & kSignalContinued) {
         ReapplyInputModeAfterContinue();
-        fResizePending = true;  // the size may have changed while stopped
+        fResizePending = true; // the size may have changed while stopped
     }
     if (events & kSignalWindowChanged)
         fResizePending = true;
@@ -103,7 +102,7 @@ void ReadTerminalBytes(int fd)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
 {

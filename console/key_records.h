@@ -18,12 +18,16 @@ struct KeyStroke {
     DWORD dwState;
 };
 
-constexpr KeyStroke StrokeFromKey(const KeyInfo &key) { return {key.wVk, key.wScan, key.wch, key.dwState}; }
+constexpr KeyStroke StrokeFromKey(const KeyInfo &key)
+{
+    return {key.wVk, key.wScan, key.wch, key.dwState};
+}
 
 // Three modifier pairs around two UTF-16 units.
 constexpr size_t kMaxKeyStrokeRecords = 10;
 
-constexpr INPUT_RECORD MakeKeyRecord(BOOL bKeyDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState) {
+constexpr INPUT_RECORD MakeKeyRecord(BOOL bKeyDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
+{
     return INPUT_RECORD{KEY_EVENT, {KEY_EVENT_RECORD{bKeyDown, 1, wVk, wScan, {wch}, dwState}}};
 }
 
@@ -43,7 +47,8 @@ constexpr ModifierKey kModifierKeys[3] = {
 // Writes Shift, Alt, Ctrl down (as dwState asks), the key down and up, then
 // the modifiers up in reverse order; returns the number of records. This is
 // the plain statement of the rule; the tables below are made from it.
-constexpr size_t BuildKeyStrokeRecords(const KeyStroke &stroke, INPUT_RECORD *pirOut) {
+constexpr size_t BuildKeyStrokeRecords(const KeyStroke &stroke, INPUT_RECORD *pirOut)
+{
     size_t cRecords = 0;
     const DWORD dwMods = stroke.dwState & kModifierBits;
     DWORD dwHeld = 0;
@@ -83,12 +88,14 @@ struct ModifierWrap {
     size_t cMods;
 };
 
-constexpr size_t ModifierIndex(DWORD dwState) {
+constexpr size_t ModifierIndex(DWORD dwState)
+{
     return ((dwState & SHIFT_PRESSED) ? 1 : 0) | ((dwState & LEFT_ALT_PRESSED) ? 2 : 0) |
            ((dwState & LEFT_CTRL_PRESSED) ? 4 : 0);
 }
 
-constexpr std::array<ModifierWrap, 8> BuildModifierWraps() {
+constexpr std::array<ModifierWrap, 8> BuildModifierWraps()
+{
     std::array<ModifierWrap, 8> rgWraps{};
     for (size_t i = 0; i < 8; ++i) {
         const DWORD dwState = ((i & 1) ? SHIFT_PRESSED : 0) | ((i & 2) ? LEFT_ALT_PRESSED : 0) |
@@ -110,7 +117,8 @@ inline constexpr std::array<ModifierWrap, 8> kModifierWraps = BuildModifierWraps
 // BuildKeyStrokeRecords with the modifier records copied from the table:
 // fixed-size copies instead of a decision per modifier. It may write up to
 // kMaxKeyStrokeRecords records; pirOut has room for kMaxRecordsPerInput.
-inline size_t WriteKeyStroke(const KeyStroke &stroke, INPUT_RECORD *pirOut) {
+inline size_t WriteKeyStroke(const KeyStroke &stroke, INPUT_RECORD *pirOut)
+{
     const ModifierWrap &wrap = kModifierWraps[ModifierIndex(stroke.dwState)];
     std::memcpy(pirOut, wrap.rgirDown, sizeof(wrap.rgirDown));
     size_t cRecords = wrap.cMods;
@@ -121,7 +129,8 @@ inline size_t WriteKeyStroke(const KeyStroke &stroke, INPUT_RECORD *pirOut) {
         cRecords += 2;
     } else {
         cRecords += BuildKeyStrokeRecords({stroke.wVk, stroke.wScan, stroke.cp, 0}, pirOut + cRecords);
-        for (size_t i = wrap.cMods; i < cRecords; ++i) pirOut[i].Event.KeyEvent.dwControlKeyState = stroke.dwState;
+        for (size_t i = wrap.cMods; i < cRecords; ++i)
+            pirOut[i].Event.KeyEvent.dwControlKeyState = stroke.dwState;
     }
     std::memcpy(pirOut + cRecords, wrap.rgirUp, sizeof(wrap.rgirUp));
     return cRecords + wrap.cMods;
@@ -137,13 +146,16 @@ struct AsciiRecords {
     size_t cRecords;
 };
 
-constexpr std::array<AsciiRecords, 128> BuildAsciiRecords() {
+constexpr std::array<AsciiRecords, 128> BuildAsciiRecords()
+{
     std::array<AsciiRecords, 128> rgRecords{};
     for (size_t b = 0; b < 128; ++b) {
         INPUT_RECORD rgir[kMaxKeyStrokeRecords]{};
         const size_t cRecords = BuildKeyStrokeRecords(StrokeFromKey(kAsciiKeys[b]), rgir);
-        if (cRecords > kAsciiRecordsMax) continue;
-        for (size_t i = 0; i < cRecords; ++i) rgRecords[b].rgir[i] = rgir[i];
+        if (cRecords > kAsciiRecordsMax)
+            continue;
+        for (size_t i = 0; i < cRecords; ++i)
+            rgRecords[b].rgir[i] = rgir[i];
         rgRecords[b].cRecords = cRecords;
     }
     return rgRecords;
@@ -152,13 +164,15 @@ constexpr std::array<AsciiRecords, 128> BuildAsciiRecords() {
 inline constexpr std::array<AsciiRecords, 128> kAsciiRecords = BuildAsciiRecords();
 
 // WriteKeyStroke for a 7-bit byte's key.
-inline size_t WriteAsciiKey(uint8_t b, INPUT_RECORD *pirOut) {
+inline size_t WriteAsciiKey(uint8_t b, INPUT_RECORD *pirOut)
+{
     const AsciiRecords &records = kAsciiRecords[b];
     if (records.cRecords == 2) {
         std::memcpy(pirOut, records.rgir, 2 * sizeof(INPUT_RECORD));
         return 2;
     }
-    if (records.cRecords == 0) return WriteKeyStroke(StrokeFromKey(kAsciiKeys[b]), pirOut);
+    if (records.cRecords == 0)
+        return WriteKeyStroke(StrokeFromKey(kAsciiKeys[b]), pirOut);
     std::memcpy(pirOut, records.rgir, sizeof(records.rgir));
     return records.cRecords;
 }

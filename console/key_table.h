@@ -35,17 +35,17 @@ constexpr WORD kVkSubtract = 0x6D;
 constexpr WORD kVkDecimal = 0x6E;
 constexpr WORD kVkDivide = 0x6F;
 constexpr WORD kVkF1 = 0x70;
-constexpr WORD kVkOem1 = 0xBA;  // ; :
+constexpr WORD kVkOem1 = 0xBA; // ; :
 constexpr WORD kVkOemPlus = 0xBB;
 constexpr WORD kVkOemComma = 0xBC;
 constexpr WORD kVkOemMinus = 0xBD;
 constexpr WORD kVkOemPeriod = 0xBE;
-constexpr WORD kVkOem2 = 0xBF;  // / ?
-constexpr WORD kVkOem3 = 0xC0;  // ` ~
-constexpr WORD kVkOem4 = 0xDB;  // [ {
-constexpr WORD kVkOem5 = 0xDC;  // \ |
-constexpr WORD kVkOem6 = 0xDD;  // ] }
-constexpr WORD kVkOem7 = 0xDE;  // ' "
+constexpr WORD kVkOem2 = 0xBF; // / ?
+constexpr WORD kVkOem3 = 0xC0; // ` ~
+constexpr WORD kVkOem4 = 0xDB; // [ {
+constexpr WORD kVkOem5 = 0xDC; // \ |
+constexpr WORD kVkOem6 = 0xDD; // ] }
+constexpr WORD kVkOem7 = 0xDE; // ' "
 
 constexpr WORD kScanShift = 0x2A;
 constexpr WORD kScanControl = 0x1D;
@@ -70,7 +70,8 @@ constexpr WORD kFunctionKeyScans[24] = {
     0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x76,
 };
 
-constexpr KeyInfo FunctionKey(int nKey) {
+constexpr KeyInfo FunctionKey(int nKey)
+{
     return KeyInfo{static_cast<WORD>(kVkF1 + nKey - 1), kFunctionKeyScans[nKey - 1], 0, 0};
 }
 
@@ -84,7 +85,7 @@ constexpr KeyInfo kKeyInsert = {kVkInsert, 0x52, 0, ENHANCED_KEY};
 constexpr KeyInfo kKeyDelete = {kVkDelete, 0x53, 0, ENHANCED_KEY};
 constexpr KeyInfo kKeyPageUp = {kVkPrior, 0x49, 0, ENHANCED_KEY};
 constexpr KeyInfo kKeyPageDown = {kVkNext, 0x51, 0, ENHANCED_KEY};
-constexpr KeyInfo kKeyClear = {kVkClear, 0x4C, 0, 0};  // keypad 5 with NumLock off
+constexpr KeyInfo kKeyClear = {kVkClear, 0x4C, 0, 0}; // keypad 5 with NumLock off
 constexpr KeyInfo kKeyEscape = {kVkEscape, 0x01, 0x1B, 0};
 constexpr KeyInfo kKeyEnter = {kVkReturn, 0x1C, 0x0D, 0};
 constexpr KeyInfo kKeyTab = {kVkTab, 0x0F, 0x09, 0};
@@ -98,7 +99,8 @@ constexpr KeyInfo kKeyUnknown = {0, 0, 0, 0};
 // Every 7-bit byte as the key a US keyboard makes it with. Control bytes are
 // Ctrl+key except where a Windows console host reads them as a key of their
 // own (Tab, Enter, Esc, Backspace).
-constexpr std::array<KeyInfo, 128> BuildAsciiKeys() {
+constexpr std::array<KeyInfo, 128> BuildAsciiKeys()
+{
     std::array<KeyInfo, 128> rgKeys{};
     struct Row {
         const char *pszKeys;
@@ -122,8 +124,7 @@ constexpr std::array<KeyInfo, 128> BuildAsciiKeys() {
         const WORD wVk = static_cast<WORD>(szDigits[i]);
         const WORD wScan = static_cast<WORD>(0x02 + i);
         rgKeys[szDigits[i]] = {wVk, wScan, static_cast<WCHAR>(szDigits[i]), 0};
-        rgKeys[szShiftedDigits[i]] = {wVk, wScan, static_cast<WCHAR>(szShiftedDigits[i]),
-                                      SHIFT_PRESSED};
+        rgKeys[szShiftedDigits[i]] = {wVk, wScan, static_cast<WCHAR>(szShiftedDigits[i]), SHIFT_PRESSED};
     }
     struct Punctuation {
         char chPlain;
@@ -132,9 +133,9 @@ constexpr std::array<KeyInfo, 128> BuildAsciiKeys() {
         WORD wScan;
     };
     constexpr Punctuation rgPunctuation[] = {
-        {'-', '_', kVkOemMinus, 0x0C}, {'=', '+', kVkOemPlus, 0x0D},  {'[', '{', kVkOem4, 0x1A},
-        {']', '}', kVkOem6, 0x1B},     {'\\', '|', kVkOem5, 0x2B},    {';', ':', kVkOem1, 0x27},
-        {'\'', '"', kVkOem7, 0x28},    {'`', '~', kVkOem3, 0x29},     {',', '<', kVkOemComma, 0x33},
+        {'-', '_', kVkOemMinus, 0x0C},  {'=', '+', kVkOemPlus, 0x0D}, {'[', '{', kVkOem4, 0x1A},
+        {']', '}', kVkOem6, 0x1B},      {'\\', '|', kVkOem5, 0x2B},   {';', ':', kVkOem1, 0x27},
+        {'\'', '"', kVkOem7, 0x28},     {'`', '~', kVkOem3, 0x29},    {',', '<', kVkOemComma, 0x33},
         {'.', '>', kVkOemPeriod, 0x34}, {'/', '?', kVkOem2, 0x35},
     };
     for (const Punctuation &p : rgPunctuation) {
@@ -144,7 +145,7 @@ constexpr std::array<KeyInfo, 128> BuildAsciiKeys() {
     }
     rgKeys[' '] = {kVkSpace, 0x39, ' ', 0};
     rgKeys[0x00] = {kVkSpace, 0x39, 0, LEFT_CTRL_PRESSED};
-    rgKeys[0x08] = {kVkBack, 0x0E, 0x7F, LEFT_CTRL_PRESSED};  // BS: Ctrl+Backspace
+    rgKeys[0x08] = {kVkBack, 0x0E, 0x7F, LEFT_CTRL_PRESSED}; // BS: Ctrl+Backspace
     rgKeys[0x09] = kKeyTab;
     rgKeys[0x0A] = {kVkReturn, 0x1C, 0x0A, LEFT_CTRL_PRESSED};
     rgKeys[0x0D] = kKeyEnter;
@@ -153,7 +154,7 @@ constexpr std::array<KeyInfo, 128> BuildAsciiKeys() {
     rgKeys[0x1D] = {kVkOem6, 0x1B, 0x1D, LEFT_CTRL_PRESSED};
     rgKeys[0x1E] = {'6', 0x07, 0x1E, LEFT_CTRL_PRESSED | SHIFT_PRESSED};
     rgKeys[0x1F] = {kVkOemMinus, 0x0C, 0x1F, LEFT_CTRL_PRESSED | SHIFT_PRESSED};
-    rgKeys[0x7F] = kKeyBackspace;  // DEL: what Backspace sends
+    rgKeys[0x7F] = kKeyBackspace; // DEL: what Backspace sends
     return rgKeys;
 }
 
@@ -174,7 +175,7 @@ constexpr FinalByteKey kCsiFinalKeys[] = {
     {'H', kKeyHome},
     {'F', kKeyEnd},
     {'E', kKeyClear},
-    {'G', kKeyClear},  // Linux console keypad 5
+    {'G', kKeyClear}, // Linux console keypad 5
     {'P', FunctionKey(1)},
     {'Q', FunctionKey(2)},
     {'R', FunctionKey(3)},
@@ -229,9 +230,11 @@ constexpr FinalByteKey kSs3FinalKeys[] = {
 constexpr size_t kFinalIndexSize = 0x40;
 
 template <size_t N>
-constexpr std::array<KeyInfo, kFinalIndexSize> IndexFinalKeys(const FinalByteKey (&rgKeys)[N]) {
+constexpr std::array<KeyInfo, kFinalIndexSize> IndexFinalKeys(const FinalByteKey (&rgKeys)[N])
+{
     std::array<KeyInfo, kFinalIndexSize> rgIndex{};
-    for (const FinalByteKey &k : rgKeys) rgIndex[k.bFinal - 0x40] = k.key;
+    for (const FinalByteKey &k : rgKeys)
+        rgIndex[k.bFinal - 0x40] = k.key;
     return rgIndex;
 }
 
@@ -246,25 +249,27 @@ struct TildeKey {
 };
 
 constexpr TildeKey kTildeKeys[] = {
-    {1, kKeyHome},          {2, kKeyInsert},        {3, kKeyDelete},        {4, kKeyEnd},
-    {5, kKeyPageUp},        {6, kKeyPageDown},      {7, kKeyHome},          {8, kKeyEnd},
-    {11, FunctionKey(1)},   {12, FunctionKey(2)},   {13, FunctionKey(3)},   {14, FunctionKey(4)},
-    {15, FunctionKey(5)},   {17, FunctionKey(6)},   {18, FunctionKey(7)},   {19, FunctionKey(8)},
-    {20, FunctionKey(9)},   {21, FunctionKey(10)},  {23, FunctionKey(11)},  {24, FunctionKey(12)},
-    {25, FunctionKey(13)},  {26, FunctionKey(14)},  {28, FunctionKey(15)},  {29, FunctionKey(16)},
-    {31, FunctionKey(17)},  {32, FunctionKey(18)},  {33, FunctionKey(19)},  {34, FunctionKey(20)},
+    {1, kKeyHome},         {2, kKeyInsert},       {3, kKeyDelete},       {4, kKeyEnd},
+    {5, kKeyPageUp},       {6, kKeyPageDown},     {7, kKeyHome},         {8, kKeyEnd},
+    {11, FunctionKey(1)},  {12, FunctionKey(2)},  {13, FunctionKey(3)},  {14, FunctionKey(4)},
+    {15, FunctionKey(5)},  {17, FunctionKey(6)},  {18, FunctionKey(7)},  {19, FunctionKey(8)},
+    {20, FunctionKey(9)},  {21, FunctionKey(10)}, {23, FunctionKey(11)}, {24, FunctionKey(12)},
+    {25, FunctionKey(13)}, {26, FunctionKey(14)}, {28, FunctionKey(15)}, {29, FunctionKey(16)},
+    {31, FunctionKey(17)}, {32, FunctionKey(18)}, {33, FunctionKey(19)}, {34, FunctionKey(20)},
 };
 
 constexpr size_t kTildeIndexSize = 35;
 
-constexpr std::array<KeyInfo, kTildeIndexSize> IndexTildeKeys() {
+constexpr std::array<KeyInfo, kTildeIndexSize> IndexTildeKeys()
+{
     std::array<KeyInfo, kTildeIndexSize> rgIndex{};
-    for (const TildeKey &k : kTildeKeys) rgIndex[k.nCode] = k.key;
+    for (const TildeKey &k : kTildeKeys)
+        rgIndex[k.nCode] = k.key;
     return rgIndex;
 }
 
 inline constexpr std::array<KeyInfo, kTildeIndexSize> kTildeIndex = IndexTildeKeys();
 
 // Linux console F1..F5: "CSI [ A" .. "CSI [ E".
-constexpr KeyInfo kLinuxFunctionKeys[5] = {FunctionKey(1), FunctionKey(2), FunctionKey(3),
-                                           FunctionKey(4), FunctionKey(5)};
+constexpr KeyInfo kLinuxFunctionKeys[5] = {FunctionKey(1), FunctionKey(2), FunctionKey(3), FunctionKey(4),
+                                           FunctionKey(5)};

@@ -9,14 +9,14 @@ constexpr uint32_t kPastByteRange = 223;
 constexpr uint32_t kByteOffset = 32;
 constexpr SHORT kMaxShort = 0x7FFF;
 
-constexpr DWORD kWheelForward = 120u << 16;            // +WHEEL_DELTA in the high word
-constexpr DWORD kWheelBackward = 0xFF88u << 16;        // -WHEEL_DELTA
+constexpr DWORD kWheelForward = 120u << 16;     // +WHEEL_DELTA in the high word
+constexpr DWORD kWheelBackward = 0xFF88u << 16; // -WHEEL_DELTA
 
 enum ButtonId : uint32_t {
     kLeft = 0,
     kMiddle = 1,
     kRight = 2,
-    kNoButton = 3,  // release in the byte forms, plain motion everywhere
+    kNoButton = 3, // release in the byte forms, plain motion everywhere
     kWheelUp = 4,
     kWheelDown = 5,
     kWheelLeft = 6,
@@ -25,27 +25,41 @@ enum ButtonId : uint32_t {
     kButton9 = 9,
 };
 
-constexpr DWORD ButtonBit(uint32_t uId) {
+constexpr DWORD ButtonBit(uint32_t uId)
+{
     switch (uId) {
-    case kLeft: return FROM_LEFT_1ST_BUTTON_PRESSED;
-    case kMiddle: return FROM_LEFT_2ND_BUTTON_PRESSED;
-    case kRight: return RIGHTMOST_BUTTON_PRESSED;
-    case kButton8: return FROM_LEFT_3RD_BUTTON_PRESSED;  // back
-    case kButton9: return FROM_LEFT_4TH_BUTTON_PRESSED;  // forward
-    default: return 0;
+    case kLeft:
+        return FROM_LEFT_1ST_BUTTON_PRESSED;
+    case kMiddle:
+        return FROM_LEFT_2ND_BUTTON_PRESSED;
+    case kRight:
+        return RIGHTMOST_BUTTON_PRESSED;
+    case kButton8:
+        return FROM_LEFT_3RD_BUTTON_PRESSED; // back
+    case kButton9:
+        return FROM_LEFT_4TH_BUTTON_PRESSED; // forward
+    default:
+        return 0;
     }
 }
 
-SHORT ClampToShort(uint32_t u) { return u > static_cast<uint32_t>(kMaxShort) ? kMaxShort : static_cast<SHORT>(u); }
+SHORT ClampToShort(uint32_t u)
+{
+    return u > static_cast<uint32_t>(kMaxShort) ? kMaxShort : static_cast<SHORT>(u);
+}
 
-bool DecodeCoordinates(const CsiParams &params, MouseReport *pReport) {
-    if (params.cParams != 3) return false;
+bool DecodeCoordinates(const CsiParams &params, MouseReport *pReport)
+{
+    if (params.cParams != 3)
+        return false;
     for (size_t i = 0; i < 3; ++i) {
-        if (params.rgfEmpty[i] || HasSubParams(params, i)) return false;
+        if (params.rgfEmpty[i] || HasSubParams(params, i))
+            return false;
     }
     const uint32_t uColumn = params.rgValue[1][0];
     const uint32_t uRow = params.rgValue[2][0];
-    if (uColumn == 0 || uColumn > kMaxCoordinate || uRow == 0 || uRow > kMaxCoordinate) return false;
+    if (uColumn == 0 || uColumn > kMaxCoordinate || uRow == 0 || uRow > kMaxCoordinate)
+        return false;
     pReport->x = uColumn - 1;
     pReport->y = uRow - 1;
     return true;
@@ -58,19 +72,23 @@ struct ByteValue {
     size_t cb;
 };
 
-ByteValue ReadByteValue(const uint8_t *pb, size_t cb, bool fNoMoreBytes, bool fUtf8) {
-    if (cb == 0) return {fNoMoreBytes ? MouseDecode::kInvalid : MouseDecode::kNeedMore, 0, 0};
+ByteValue ReadByteValue(const uint8_t *pb, size_t cb, bool fNoMoreBytes, bool fUtf8)
+{
+    if (cb == 0)
+        return {fNoMoreBytes ? MouseDecode::kInvalid : MouseDecode::kNeedMore, 0, 0};
     const uint8_t b = pb[0];
     if (fUtf8 && b >= 0xC2 && b <= 0xDF) {
-        if (cb == 1) return {fNoMoreBytes ? MouseDecode::kInvalid : MouseDecode::kNeedMore, 0, 0};
+        if (cb == 1)
+            return {fNoMoreBytes ? MouseDecode::kInvalid : MouseDecode::kNeedMore, 0, 0};
         if (pb[1] >= 0x80 && pb[1] <= 0xBF)
             return {MouseDecode::kReport, (static_cast<uint32_t>(b & 0x1F) << 6) | (pb[1] & 0x3F), 2};
     }
     return {MouseDecode::kReport, b, 1};
 }
 
-MouseDecode ReadByteReport(const uint8_t *pb, size_t cb, bool fNoMoreBytes, bool fUtf8,
-                           MouseReport *pReport, size_t *pcbTaken) {
+MouseDecode ReadByteReport(const uint8_t *pb, size_t cb, bool fNoMoreBytes, bool fUtf8, MouseReport *pReport,
+                           size_t *pcbTaken)
+{
     uint32_t rgValue[3];
     size_t iByte = 0;
     for (size_t i = 0; i < 3; ++i) {
@@ -97,60 +115,73 @@ MouseDecode ReadByteReport(const uint8_t *pb, size_t cb, bool fNoMoreBytes, bool
     return MouseDecode::kReport;
 }
 
-}  // namespace
+} // namespace
 
-bool DecodeSgrMouse(const CsiParams &params, bool fRelease, MouseReport *pReport) {
-    if (!DecodeCoordinates(params, pReport)) return false;
-    if (params.rgValue[0][0] > 255) return false;
+bool DecodeSgrMouse(const CsiParams &params, bool fRelease, MouseReport *pReport)
+{
+    if (!DecodeCoordinates(params, pReport))
+        return false;
+    if (params.rgValue[0][0] > 255)
+        return false;
     pReport->uCode = params.rgValue[0][0];
     pReport->fSgrRelease = fRelease;
     return true;
 }
 
-bool DecodeUrxvtMouse(const CsiParams &params, MouseReport *pReport) {
-    if (!DecodeCoordinates(params, pReport)) return false;
+bool DecodeUrxvtMouse(const CsiParams &params, MouseReport *pReport)
+{
+    if (!DecodeCoordinates(params, pReport))
+        return false;
     const uint32_t uCb = params.rgValue[0][0];
-    if (uCb < kByteOffset || uCb > 255 + kByteOffset) return false;
+    if (uCb < kByteOffset || uCb > 255 + kByteOffset)
+        return false;
     pReport->uCode = uCb - kByteOffset;
     pReport->fSgrRelease = false;
     return true;
 }
 
 MouseDecode DecodeByteMouse(const uint8_t *pb, size_t cb, bool fNoMoreBytes, MouseReport *pReport,
-                            size_t *pcbTaken) {
+                            size_t *pcbTaken)
+{
     // Mode 1005 first: its two-byte values are a C2..DF byte and a
     // continuation byte. The same pair in X10 would be a cell past column or
     // row 161, so the rare clash is settled in favour of 1005. Where 1005
     // cannot finish, the three bytes are read as X10.
     const MouseDecode utf8 = ReadByteReport(pb, cb, fNoMoreBytes, true, pReport, pcbTaken);
-    if (utf8 == MouseDecode::kReport || utf8 == MouseDecode::kNeedMore) return utf8;
+    if (utf8 == MouseDecode::kReport || utf8 == MouseDecode::kNeedMore)
+        return utf8;
     return ReadByteReport(pb, cb, fNoMoreBytes, false, pReport, pcbTaken);
 }
 
-bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool fSgr,
-                      uint32_t msNow, INPUT_RECORD *pir) {
+bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool fSgr, uint32_t msNow,
+                      INPUT_RECORD *pir)
+{
     const uint32_t uCode = report.uCode;
     const uint32_t uId = (uCode & 3) | ((uCode & 0xC0) >> 4);
     const bool fMotion = (uCode & 32) != 0;
     const SHORT x = ClampToShort(report.x);
     const SHORT y = ClampToShort(report.y);
     DWORD dwState = 0;
-    if (uCode & 4) dwState |= SHIFT_PRESSED;
-    if (uCode & 8) dwState |= LEFT_ALT_PRESSED;
-    if (uCode & 16) dwState |= LEFT_CTRL_PRESSED;
+    if (uCode & 4)
+        dwState |= SHIFT_PRESSED;
+    if (uCode & 8)
+        dwState |= LEFT_ALT_PRESSED;
+    if (uCode & 16)
+        dwState |= LEFT_CTRL_PRESSED;
 
     DWORD dwButtons = 0;
     DWORD dwFlags = 0;
     const DWORD dwBit = ButtonBit(uId);
     if (uId >= kWheelUp && uId <= kWheelRight) {
-        if (report.fSgrRelease) return false;  // wheels have no release; ignore a stray one
+        if (report.fSgrRelease)
+            return false; // wheels have no release; ignore a stray one
         // Buttons 6 and 7 are the horizontal wheel: 6 left (negative), 7
         // right (positive), the way a Windows console host maps them.
         const bool fForward = uId == kWheelUp || uId == kWheelRight;
         dwButtons = (fForward ? kWheelForward : kWheelBackward) | pState->dwButtonState;
         dwFlags = uId <= kWheelDown ? MOUSE_WHEELED : MOUSE_HWHEELED;
     } else if (dwBit == 0 && uId != kNoButton) {
-        return false;  // buttons 10 and up have no console bit
+        return false; // buttons 10 and up have no console bit
     } else if (fMotion) {
         // A drag names the button it holds; keep it even if its press was missed.
         pState->dwButtonState |= dwBit;
@@ -161,7 +192,8 @@ bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool 
         dwButtons = pState->dwButtonState;
     } else if (uId == kNoButton) {
         // The byte forms cannot say which button went up, so all of them did.
-        if (!fSgr) pState->dwButtonState = 0;
+        if (!fSgr)
+            pState->dwButtonState = 0;
         dwButtons = pState->dwButtonState;
     } else {
         pState->dwButtonState |= dwBit;
@@ -171,7 +203,7 @@ bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool 
                              static_cast<uint32_t>(msNow - pState->msLastPress) <= kDoubleClickMs;
         if (fDouble) {
             dwFlags = DOUBLE_CLICK;
-            pState->dwLastPressButton = 0;  // a third click starts over
+            pState->dwLastPressButton = 0; // a third click starts over
         } else {
             pState->dwLastPressButton = dwBit;
             pState->xLastPress = x;

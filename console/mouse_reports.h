@@ -11,10 +11,10 @@
 
 // A report as the terminal sent it, before the console's view of it.
 struct MouseReport {
-    uint32_t uCode;  // button code without the +32 of the byte encodings
-    uint32_t x;      // zero-based cell
+    uint32_t uCode; // button code without the +32 of the byte encodings
+    uint32_t x;     // zero-based cell
     uint32_t y;
-    bool fSgrRelease;  // final 'm' of the SGR form
+    bool fSgrRelease; // final 'm' of the SGR form
 };
 
 enum class MouseDecode { kReport, kNeedMore, kInvalid };
@@ -33,5 +33,5 @@ MouseDecode DecodeByteMouse(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Mou
 
 // Turns a report into a record and updates the held buttons and the
 // double-click tracker. False when the report makes no record.
-bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool fSgr,
-                      uint32_t msNow, INPUT_RECORD *pir);
+bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool fSgr, uint32_t msNow,
+                      INPUT_RECORD *pir);

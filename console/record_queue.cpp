@@ -6,7 +6,10 @@ void ClearRecordQueue(RecordQueue *pQueue)
     pQueue->cRecords = 0;
 }
 
-size_t RecordQueueRoom(const RecordQueue &queue) { return kRecordQueueCapacity - queue.cRecords; }
+size_t RecordQueueRoom(const RecordQueue &queue)
+{
+    return kRecordQueueCapacity - queue.cRecords;
+}
 
 bool PushRecord(RecordQueue *pQueue, const INPUT_RECORD &ir)
 {

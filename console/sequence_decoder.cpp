@@ -4,65 +4,95 @@
 
 namespace {
 
-constexpr uint32_t Csi(uint8_t bFinal) { return SequenceId('[', 0, 0, bFinal); }
-constexpr uint32_t CsiPrivate(uint8_t bPrefix, uint8_t bFinal) { return SequenceId('[', bPrefix, 0, bFinal); }
+constexpr uint32_t Csi(uint8_t bFinal)
+{
+    return SequenceId('[', 0, 0, bFinal);
+}
+constexpr uint32_t CsiPrivate(uint8_t bPrefix, uint8_t bFinal)
+{
+    return SequenceId('[', bPrefix, 0, bFinal);
+}
 
 constexpr uint32_t kBracketedPasteStart = 200;
 constexpr uint32_t kBracketedPasteEnd = 201;
 
 // The key functions write the stroke in place: copying a stroke that was
 // just written field by field stalls on the store, and this is the hot path.
-void SetKeyMeaning(KeyMeaning meaning, DecodedSequence *pDecoded) {
+void SetKeyMeaning(KeyMeaning meaning, DecodedSequence *pDecoded)
+{
     switch (meaning) {
-    case KeyMeaning::kKey: pDecoded->kind = SequenceKind::kKey; break;
-    case KeyMeaning::kRelease: pDecoded->kind = SequenceKind::kNoRecords; break;
-    case KeyMeaning::kUnknown: pDecoded->kind = SequenceKind::kUnknown; break;
+    case KeyMeaning::kKey:
+        pDecoded->kind = SequenceKind::kKey;
+        break;
+    case KeyMeaning::kRelease:
+        pDecoded->kind = SequenceKind::kNoRecords;
+        break;
+    case KeyMeaning::kUnknown:
+        pDecoded->kind = SequenceKind::kUnknown;
+        break;
     }
 }
 
 void DecodeByteMouseReport(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
-                           DecodedSequence *pDecoded) {
+                           DecodedSequence *pDecoded)
+{
     const size_t cbHead = frame.cbSequence;
     size_t cbTaken = 0;
     switch (DecodeByteMouse(pb + cbHead, cb - cbHead, fNoMoreBytes, &pDecoded->mouse, &cbTaken)) {
-    case MouseDecode::kReport: pDecoded->kind = SequenceKind::kMouse; break;
-    case MouseDecode::kNeedMore: pDecoded->kind = SequenceKind::kNeedMore; return;
-    case MouseDecode::kInvalid: pDecoded->kind = SequenceKind::kUnknown; break;
+    case MouseDecode::kReport:
+        pDecoded->kind = SequenceKind::kMouse;
+        break;
+    case MouseDecode::kNeedMore:
+        pDecoded->kind = SequenceKind::kNeedMore;
+        return;
+    case MouseDecode::kInvalid:
+        pDecoded->kind = SequenceKind::kUnknown;
+        break;
     }
     pDecoded->cb = cbHead + cbTaken;
 }
 
 // Fills pDecoded, which arrives as an unknown sequence of frame's length.
 void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
-                           DecodedSequence *pDecoded) {
-    if (frame.fMalformed || frame.bIntermediate == kManyIntermediates) return;
+                           DecodedSequence *pDecoded)
+{
+    if (frame.fMalformed || frame.bIntermediate == kManyIntermediates)
+        return;
 
     const uint32_t id = frame.uId;
-    if (id == Csi('M') && frame.cbParams == 0) return DecodeByteMouseReport(frame, pb, cb, fNoMoreBytes, pDecoded);
+    if (id == Csi('M') && frame.cbParams == 0)
+        return DecodeByteMouseReport(frame, pb, cb, fNoMoreBytes, pDecoded);
 
-    if (!frame.fParamsValid) return;
+    if (!frame.fParamsValid)
+        return;
     const CsiParams &params = frame.params;
 
     KeyStroke *pStroke = &pDecoded->stroke;
     switch (id) {
     case Csi('~'):
-        if (params.cParams == 1 && (params.rgValue[0][0] == kBracketedPasteStart ||
-                                    params.rgValue[0][0] == kBracketedPasteEnd)) {
-            pDecoded->kind = SequenceKind::kNoRecords;  // paste arrives as the keys it holds
+        if (params.cParams == 1 &&
+            (params.rgValue[0][0] == kBracketedPasteStart || params.rgValue[0][0] == kBracketedPasteEnd)) {
+            pDecoded->kind = SequenceKind::kNoRecords; // paste arrives as the keys it holds
             return;
         }
         return SetKeyMeaning(DecodeTildeKey(params, pStroke), pDecoded);
-    case Csi('$'): return SetKeyMeaning(DecodeRxvtKey(params, SHIFT_PRESSED, pStroke), pDecoded);
-    case Csi('^'): return SetKeyMeaning(DecodeRxvtKey(params, LEFT_CTRL_PRESSED, pStroke), pDecoded);
-    case Csi('@'): return SetKeyMeaning(DecodeRxvtKey(params, LEFT_CTRL_PRESSED | SHIFT_PRESSED, pStroke), pDecoded);
-    case Csi('u'): return SetKeyMeaning(DecodeKittyKey(params, pStroke), pDecoded);
+    case Csi('$'):
+        return SetKeyMeaning(DecodeRxvtKey(params, SHIFT_PRESSED, pStroke), pDecoded);
+    case Csi('^'):
+        return SetKeyMeaning(DecodeRxvtKey(params, LEFT_CTRL_PRESSED, pStroke), pDecoded);
+    case Csi('@'):
+        return SetKeyMeaning(DecodeRxvtKey(params, LEFT_CTRL_PRESSED | SHIFT_PRESSED, pStroke), pDecoded);
+    case Csi('u'):
+        return SetKeyMeaning(DecodeKittyKey(params, pStroke), pDecoded);
     case CsiPrivate('<', 'M'):
     case CsiPrivate('<', 'm'):
         pDecoded->fSgrMouse = true;
-        if (DecodeSgrMouse(params, frame.bFinal == 'm', &pDecoded->mouse)) pDecoded->kind = SequenceKind::kMouse;
+        if (DecodeSgrMouse(params, frame.bFinal == 'm', &pDecoded->mouse))
+            pDecoded->kind = SequenceKind::kMouse;
         return;
     case Csi('M'):
-        if (DecodeUrxvtMouse(params, &pDecoded->mouse)) pDecoded->kind = SequenceKind::kMouse;
+        if (DecodeUrxvtMouse(params, &pDecoded->mouse))
+            pDecoded->kind = SequenceKind::kMouse;
         return;
     case Csi('I'):
     case Csi('O'):
@@ -79,31 +109,36 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
             return;
         }
         break;
-    case CsiPrivate('?', 'c'):  // primary device attributes
-    case CsiPrivate('>', 'c'):  // secondary device attributes
-    case CsiPrivate('?', 'n'):  // device status
-    case CsiPrivate('?', 'u'):  // kitty keyboard flags
-    case CsiPrivate('?', 'R'):  // extended cursor position
-    case SequenceId('[', '?', '$', 'y'):  // DECRQM, private modes
-    case SequenceId('[', 0, '$', 'y'):    // DECRQM, ANSI modes
+    case CsiPrivate('?', 'c'):           // primary device attributes
+    case CsiPrivate('>', 'c'):           // secondary device attributes
+    case CsiPrivate('?', 'n'):           // device status
+    case CsiPrivate('?', 'u'):           // kitty keyboard flags
+    case CsiPrivate('?', 'R'):           // extended cursor position
+    case SequenceId('[', '?', '$', 'y'): // DECRQM, private modes
+    case SequenceId('[', 0, '$', 'y'):   // DECRQM, ANSI modes
         pDecoded->kind = SequenceKind::kNoRecords;
         return;
-    default: break;
+    default:
+        break;
     }
 
     if (frame.bPrefix == kLinuxPrefix) {
-        if (frame.bFinal < 'A' || frame.bFinal > 'E') return;
-        return SetKeyMeaning(DecodeFinalByteKey(kLinuxFunctionKeys[frame.bFinal - 'A'], params, pStroke), pDecoded);
+        if (frame.bFinal < 'A' || frame.bFinal > 'E')
+            return;
+        return SetKeyMeaning(DecodeFinalByteKey(kLinuxFunctionKeys[frame.bFinal - 'A'], params, pStroke),
+                             pDecoded);
     }
-    if (frame.bPrefix != 0 || frame.bIntermediate != 0 || frame.bFinal < 0x40) return;
+    if (frame.bPrefix != 0 || frame.bIntermediate != 0 || frame.bFinal < 0x40)
+        return;
     const KeyInfo &key = IsCsiIntroducer(frame.bIntroducer) ? kCsiFinalIndex[frame.bFinal - 0x40]
                                                             : kSs3FinalIndex[frame.bFinal - 0x40];
     SetKeyMeaning(DecodeFinalByteKey(key, params, pStroke), pDecoded);
 }
 
-}  // namespace
+} // namespace
 
-DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes) {
+DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes)
+{
     DecodedSequence decoded;
     decoded.kind = SequenceKind::kUnknown;
     decoded.cb = frame.cbSequence;

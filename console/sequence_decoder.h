@@ -14,14 +14,14 @@ enum class SequenceKind {
     kKey,
     kMouse,
     kFocus,
-    kNoRecords,  // replies, strings, key releases: taken, nothing to report
-    kUnknown,    // taken; stands as the unknown key
-    kNeedMore,   // the raw bytes of an X10 mouse report are still coming
+    kNoRecords, // replies, strings, key releases: taken, nothing to report
+    kUnknown,   // taken; stands as the unknown key
+    kNeedMore,  // the raw bytes of an X10 mouse report are still coming
 };
 
 struct DecodedSequence {
     SequenceKind kind;
-    size_t cb;  // bytes from the ESC on
+    size_t cb; // bytes from the ESC on
     KeyStroke stroke;
     MouseReport mouse;
     bool fSgrMouse;

@@ -2,27 +2,43 @@
 
 namespace {
 
-constexpr bool IsParameterByte(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
-constexpr bool IsIntermediateByte(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
-constexpr bool IsFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
-constexpr bool IsPrivateMarker(uint8_t b) { return b >= 0x3C && b <= 0x3F; }
+constexpr bool IsParameterByte(uint8_t b)
+{
+    return b >= 0x30 && b <= 0x3F;
+}
+constexpr bool IsIntermediateByte(uint8_t b)
+{
+    return b >= 0x20 && b <= 0x2F;
+}
+constexpr bool IsFinalByte(uint8_t b)
+{
+    return b >= 0x40 && b <= 0x7E;
+}
+constexpr bool IsPrivateMarker(uint8_t b)
+{
+    return b >= 0x3C && b <= 0x3F;
+}
 
 // Ends a frame that ran out of bytes before its final byte.
-FrameStatus EndUnfinished(size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame) {
+FrameStatus EndUnfinished(size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
+{
     if (cb >= kMaxSequenceBytes) {
         pFrame->cbSequence = kMaxSequenceBytes;
         return FrameStatus::kTooLong;
     }
-    if (!fNoMoreBytes) return FrameStatus::kNeedMore;
+    if (!fNoMoreBytes)
+        return FrameStatus::kNeedMore;
     pFrame->cbSequence = cb;
     return FrameStatus::kCut;
 }
 
-FrameStatus FrameString(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame) {
+FrameStatus FrameString(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
+{
     const size_t cbLimit = cb < kMaxSequenceBytes ? cb : kMaxSequenceBytes;
     for (size_t i = 2; i < cbLimit; ++i) {
         const uint8_t b = pb[i];
-        if (b >= 0x20) continue;  // text, UTF-8 included
+        if (b >= 0x20)
+            continue; // text, UTF-8 included
         pFrame->cbParams = i - 2;
         if (b == kBel) {
             pFrame->bFinal = kBel;
@@ -34,7 +50,8 @@ FrameStatus FrameString(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequenc
             pFrame->cbSequence = i + 2;
             return FrameStatus::kComplete;
         }
-        if (b == kEsc && i + 1 == cb && !fNoMoreBytes) return FrameStatus::kNeedMore;
+        if (b == kEsc && i + 1 == cb && !fNoMoreBytes)
+            return FrameStatus::kNeedMore;
         pFrame->cbSequence = i;
         return FrameStatus::kCut;
     }
@@ -42,14 +59,16 @@ FrameStatus FrameString(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequenc
     return EndUnfinished(cb, fNoMoreBytes, pFrame);
 }
 
-FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame) {
+FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
+{
     const bool fCsi = IsCsiIntroducer(pFrame->bIntroducer);
     const size_t cbLimit = cb < kMaxSequenceBytes ? cb : kMaxSequenceBytes;
     size_t i = 2;
     if (fCsi && i < cbLimit && pb[i] == kLinuxPrefix) {
         // The Linux console's "CSI [ A": a second '[' and one letter.
         pFrame->bPrefix = kLinuxPrefix;
-        if (i + 1 >= cbLimit) return EndUnfinished(cb, fNoMoreBytes, pFrame);
+        if (i + 1 >= cbLimit)
+            return EndUnfinished(cb, fNoMoreBytes, pFrame);
         if (!IsFinalByte(pb[i + 1])) {
             pFrame->cbSequence = i + 1;
             return FrameStatus::kCut;
@@ -60,7 +79,8 @@ FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequen
         pFrame->cbSequence = i + 2;
         return FrameStatus::kComplete;
     }
-    if (fCsi && i < cbLimit && IsPrivateMarker(pb[i])) pFrame->bPrefix = pb[i++];
+    if (fCsi && i < cbLimit && IsPrivateMarker(pb[i]))
+        pFrame->bPrefix = pb[i++];
     pFrame->pbParams = pb + i;
     i += ReadCsiParams(pb + i, cbLimit - i, &pFrame->params, &pFrame->fParamsValid);
     pFrame->cbParams = static_cast<size_t>(pb + i - pFrame->pbParams);
@@ -82,7 +102,8 @@ FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequen
         }
         ++i;
     }
-    if (i == cbLimit) return EndUnfinished(cb, fNoMoreBytes, pFrame);
+    if (i == cbLimit)
+        return EndUnfinished(cb, fNoMoreBytes, pFrame);
     if (!IsFinalByte(pb[i])) {
         pFrame->cbSequence = i;
         return FrameStatus::kCut;
@@ -92,9 +113,10 @@ FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequen
     return FrameStatus::kComplete;
 }
 
-}  // namespace
+} // namespace
 
-FrameStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame) {
+FrameStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
+{
     // Field by field: the parameter arrays are written as they are read.
     pFrame->bIntroducer = pb[1];
     pFrame->bPrefix = 0;
@@ -114,20 +136,28 @@ FrameStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Seque
     return status;
 }
 
-DiscardResult SkipDiscardedBytes(const uint8_t *pb, size_t cb, bool fString, bool fNoMoreBytes) {
+DiscardResult SkipDiscardedBytes(const uint8_t *pb, size_t cb, bool fString, bool fNoMoreBytes)
+{
     for (size_t i = 0; i < cb; ++i) {
         const uint8_t b = pb[i];
         if (fString) {
-            if (b >= 0x20) continue;
-            if (b == kBel) return {i + 1, true, false};
-            if (b == kEsc && i + 1 < cb && pb[i + 1] == '\\') return {i + 2, true, false};
-            if (b == kEsc && i + 1 == cb && i == 0 && !fNoMoreBytes) return {0, false, true};
+            if (b >= 0x20)
+                continue;
+            if (b == kBel)
+                return {i + 1, true, false};
+            if (b == kEsc && i + 1 < cb && pb[i + 1] == '\\')
+                return {i + 2, true, false};
+            if (b == kEsc && i + 1 == cb && i == 0 && !fNoMoreBytes)
+                return {0, false, true};
             // An ESC at the end after some body: take the body, decide the ESC next time.
-            if (b == kEsc && i + 1 == cb && !fNoMoreBytes) return {i, false, false};
+            if (b == kEsc && i + 1 == cb && !fNoMoreBytes)
+                return {i, false, false};
             return {i, true, false};
         }
-        if (IsParameterByte(b) || IsIntermediateByte(b)) continue;
-        if (IsFinalByte(b)) return {i + 1, true, false};
+        if (IsParameterByte(b) || IsIntermediateByte(b))
+            continue;
+        if (IsFinalByte(b))
+            return {i + 1, true, false};
         return {i, true, false};
     }
     return {cb, false, false};

@@ -15,48 +15,62 @@ constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kBel = 0x07;
 
 // Second bytes that open a sequence rather than make Alt+key.
-constexpr bool IsCsiIntroducer(uint8_t b) { return b == '['; }
-constexpr bool IsSs3Introducer(uint8_t b) { return b == 'O'; }
+constexpr bool IsCsiIntroducer(uint8_t b)
+{
+    return b == '[';
+}
+constexpr bool IsSs3Introducer(uint8_t b)
+{
+    return b == 'O';
+}
 // OSC, DCS and APC: the strings terminals answer with. SOS and PM are left
 // out: no terminal sends them, and Alt+Shift+X or Alt+^ would open them.
-constexpr bool IsStringIntroducer(uint8_t b) { return b == ']' || b == 'P' || b == '_'; }
-constexpr bool IsSequenceIntroducer(uint8_t b) {
+constexpr bool IsStringIntroducer(uint8_t b)
+{
+    return b == ']' || b == 'P' || b == '_';
+}
+constexpr bool IsSequenceIntroducer(uint8_t b)
+{
     return IsCsiIntroducer(b) || IsSs3Introducer(b) || IsStringIntroducer(b);
 }
 
 enum class FrameStatus {
-    kComplete,  // the frame describes a whole sequence
-    kNeedMore,  // the bytes so far start a sequence that does not end yet
-    kCut,       // the sequence stops early: cbSequence bytes are taken, the next is not
-    kTooLong,   // no end within kMaxSequenceBytes; the rest must be discarded
+    kComplete, // the frame describes a whole sequence
+    kNeedMore, // the bytes so far start a sequence that does not end yet
+    kCut,      // the sequence stops early: cbSequence bytes are taken, the next is not
+    kTooLong,  // no end within kMaxSequenceBytes; the rest must be discarded
 };
 
 constexpr uint8_t kManyIntermediates = 0xFF;
 
-constexpr uint8_t kLinuxPrefix = '[';  // "CSI [ A": the Linux console's F1..F5
+constexpr uint8_t kLinuxPrefix = '['; // "CSI [ A": the Linux console's F1..F5
 
 // One small number per sequence shape: introducer, private marker,
 // intermediate (only '$' is told apart from the others) and final byte.
 // Kept dense, 13 bits, so a switch on it compiles to a jump table.
-constexpr uint32_t SequenceId(uint8_t bIntroducer, uint8_t bPrefix, uint8_t bIntermediate, uint8_t bFinal) {
+constexpr uint32_t SequenceId(uint8_t bIntroducer, uint8_t bPrefix, uint8_t bIntermediate, uint8_t bFinal)
+{
     const uint32_t uIntroducer = bIntroducer == 'O' ? 1 : 0;
     const uint32_t uPrefix = bPrefix == 0 ? 0 : bPrefix == kLinuxPrefix ? 5 : bPrefix - 0x3C + 1u;
-    const uint32_t uIntermediate = bIntermediate == 0 ? 0 : bIntermediate == '$' ? 1 : bIntermediate == kManyIntermediates ? 3 : 2;
+    const uint32_t uIntermediate = bIntermediate == 0                    ? 0
+                                   : bIntermediate == '$'                ? 1
+                                   : bIntermediate == kManyIntermediates ? 3
+                                                                         : 2;
     return (uIntroducer << 12) | ((uPrefix & 7) << 9) | (uIntermediate << 7) | (bFinal & 0x7F);
 }
 
 struct SequenceFrame {
-    uint32_t uId;           // SequenceId of the bytes below, for a kComplete frame
-    uint8_t bIntroducer;    // '[', 'O', ']', 'P' or '_'
-    uint8_t bPrefix;        // private marker '<' '=' '>' '?', kLinuxPrefix, or 0
-    uint8_t bIntermediate;  // the intermediate byte, 0, or kManyIntermediates
-    uint8_t bFinal;         // final byte; BEL or '\\' for a string
-    bool fMalformed;        // parameter bytes after an intermediate
-    bool fParamsValid;      // params holds the parameter bytes as numbers
+    uint32_t uId;          // SequenceId of the bytes below, for a kComplete frame
+    uint8_t bIntroducer;   // '[', 'O', ']', 'P' or '_'
+    uint8_t bPrefix;       // private marker '<' '=' '>' '?', kLinuxPrefix, or 0
+    uint8_t bIntermediate; // the intermediate byte, 0, or kManyIntermediates
+    uint8_t bFinal;        // final byte; BEL or '\\' for a string
+    bool fMalformed;       // parameter bytes after an intermediate
+    bool fParamsValid;     // params holds the parameter bytes as numbers
     const uint8_t *pbParams;
     size_t cbParams;
-    size_t cbSequence;      // bytes from the ESC on
-    CsiParams params;       // for CSI and SS3
+    size_t cbSequence; // bytes from the ESC on
+    CsiParams params;  // for CSI and SS3
 };
 
 // pb[0] is ESC and pb[1] a sequence introducer. With fNoMoreBytes an
@@ -65,9 +79,9 @@ FrameStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Seque
 
 struct DiscardResult {
     size_t cbSkipped;
-    bool fDone;  // the sequence ended; fDone with nothing skipped means the
-                 // first byte belongs to the next input
-    bool fNeedMore;  // an ESC at the end of a string might start its ST
+    bool fDone;     // the sequence ended; fDone with nothing skipped means the
+                    // first byte belongs to the next input
+    bool fNeedMore; // an ESC at the end of a string might start its ST
 };
 
 // Skips the tail of a sequence that was too long to hold: control-sequence

@@ -6,9 +6,9 @@
 #include "console/key_table.h"
 
 enum class KeyMeaning {
-    kKey,      // the stroke is filled in
-    kRelease,  // a kitty key-release report: the press already made the records
-    kUnknown,  // not a key this parser knows, or malformed numbers
+    kKey,     // the stroke is filled in
+    kRelease, // a kitty key-release report: the press already made the records
+    kUnknown, // not a key this parser knows, or malformed numbers
 };
 
 // The xterm modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4. Meta and the

@@ -10,7 +10,7 @@
 namespace {
 
 // Signals whose default ends the process: the terminal goes back first.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
                                   SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
 
 bool fInstalled = false;
@@ -20,8 +20,7 @@ volatile sig_atomic_t fWindowChanged = 0;
 volatile sig_atomic_t fContinued = 0;
 
 // The signals whose handlers may run while the main line is at work.
-constexpr int kAsyncSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
-                                 SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kAsyncSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH};
 
 void AddConsoleSignals(sigset_t *pset)
 {
@@ -35,7 +34,7 @@ void WakeReader()
     const int errnoSaved = errno;
     const char b = 0;
     if (fdWakeWrite >= 0)
-        (void)!write(fdWakeWrite, &b, 1);  // a full pipe already holds a wake-up
+        (void)!write(fdWakeWrite, &b, 1); // a full pipe already holds a wake-up
     errno = errnoSaved;
 }
 
@@ -127,7 +126,7 @@ bool OpenWakeupPipe()
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool InstallSignalHandlers()
 {
@@ -144,7 +143,10 @@ bool InstallSignalHandlers()
     return true;
 }
 
-int SignalWakeupFd() { return fdWakeRead; }
+int SignalWakeupFd()
+{
+    return fdWakeRead;
+}
 
 unsigned TakeSignalEvents()
 {
@@ -172,4 +174,7 @@ void BlockConsoleSignals(sigset_t *psetOld)
     sigprocmask(SIG_BLOCK, &set, psetOld);
 }
 
-void RestoreSignalMask(const sigset_t &setOld) { sigprocmask(SIG_SETMASK, &setOld, nullptr); }
+void RestoreSignalMask(const sigset_t &setOld)
+{
+    sigprocmask(SIG_SETMASK, &setOld, nullptr);
+}

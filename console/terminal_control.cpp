@@ -20,14 +20,14 @@ namespace {
 // Read by the signal handlers, hence sig_atomic_t; tioFound is written once,
 // before any handler is installed, and only read after.
 volatile sig_atomic_t fdTerminal = -1;
-volatile sig_atomic_t fTermiosChanged = 0;  // the terminal may differ from tioFound
-volatile sig_atomic_t trackingOn = 0;       // kTrack* reports the terminal was asked for
+volatile sig_atomic_t fTermiosChanged = 0; // the terminal may differ from tioFound
+volatile sig_atomic_t trackingOn = 0;      // kTrack* reports the terminal was asked for
 termios tioFound;
 
 bool fFound = false;
 DWORD dwModeFound = 0;
 DWORD dwLayerBits = 0;
-bool fRunModeApplied = false;  // a mode other than the found one is in force
+bool fRunModeApplied = false; // a mode other than the found one is in force
 DWORD dwRunMode = 0;
 termios tioRun;
 COORD coordLastReported = {0, 0};
@@ -145,9 +145,12 @@ bool IsForegroundOnTerminal()
     return pgrp < 0 || pgrp == getpgrp();
 }
 
-void RestoreTerminalAtExit() { RestoreTerminal(); }
+void RestoreTerminalAtExit()
+{
+    RestoreTerminal();
+}
 
-}  // namespace
+} // namespace
 
 bool OpenConsoleTerminal()
 {
@@ -165,7 +168,10 @@ bool OpenConsoleTerminal()
     return true;
 }
 
-int ConsoleTerminalFd() { return fdTerminal; }
+int ConsoleTerminalFd()
+{
+    return fdTerminal;
+}
 
 bool ReadInputMode(DWORD *pdwMode)
 {
@@ -176,9 +182,15 @@ bool ReadInputMode(DWORD *pdwMode)
     return true;
 }
 
-DWORD FoundInputMode() { return dwModeFound; }
+DWORD FoundInputMode()
+{
+    return dwModeFound;
+}
 
-DWORD LayerInputModeBits() { return dwLayerBits; }
+DWORD LayerInputModeBits()
+{
+    return dwLayerBits;
+}
 
 bool ApplyInputMode(DWORD dwMode)
 {

@@ -10,7 +10,7 @@ void SetFlag(tcflag_t *pFlags, tcflag_t flag, bool fOn)
         *pFlags &= ~flag;
 }
 
-}  // namespace
+} // namespace
 
 bool IsInputModeAccepted(DWORD dwMode)
 {
@@ -54,8 +54,7 @@ bool IsTermiosApplied(const termios &tioWanted, const termios &tioRead)
 {
     return tioWanted.c_iflag == tioRead.c_iflag && tioWanted.c_oflag == tioRead.c_oflag &&
            tioWanted.c_cflag == tioRead.c_cflag && tioWanted.c_lflag == tioRead.c_lflag &&
-           tioWanted.c_cc[VMIN] == tioRead.c_cc[VMIN] &&
-           tioWanted.c_cc[VTIME] == tioRead.c_cc[VTIME];
+           tioWanted.c_cc[VMIN] == tioRead.c_cc[VMIN] && tioWanted.c_cc[VTIME] == tioRead.c_cc[VTIME];
 }
 
 unsigned TrackingForInputMode(DWORD dwMode)

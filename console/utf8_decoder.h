@@ -5,9 +5,9 @@
 #include <cstdint>
 
 enum class Utf8Status {
-    kValid,     // cp holds the character, cb its length
-    kNeedMore,  // a valid start that the bytes so far do not finish
-    kInvalid,   // cb bytes form one maximal ill-formed subpart, to stand as U+FFFD
+    kValid,    // cp holds the character, cb its length
+    kNeedMore, // a valid start that the bytes so far do not finish
+    kInvalid,  // cb bytes form one maximal ill-formed subpart, to stand as U+FFFD
 };
 
 struct Utf8Result {

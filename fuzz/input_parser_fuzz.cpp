@@ -15,11 +15,14 @@ constexpr size_t kMaxRecordsKept = 4 * kReaderBufferBytes * kMaxRecordsPerInput;
 // it and the raw bytes of an X10 report.
 constexpr size_t kMaxWaitingBytes = 512;
 
-void Check(bool fOk) {
-    if (!fOk) __builtin_trap();
+void Check(bool fOk)
+{
+    if (!fOk)
+        __builtin_trap();
 }
 
-void CheckRecord(const INPUT_RECORD &ir) {
+void CheckRecord(const INPUT_RECORD &ir)
+{
     switch (ir.EventType) {
     case KEY_EVENT:
         Check(ir.Event.KeyEvent.bKeyDown == TRUE || ir.Event.KeyEvent.bKeyDown == FALSE);
@@ -31,7 +34,8 @@ void CheckRecord(const INPUT_RECORD &ir) {
     case FOCUS_EVENT:
         Check(ir.Event.FocusEvent.bSetFocus == TRUE || ir.Event.FocusEvent.bSetFocus == FALSE);
         break;
-    default: Check(false);
+    default:
+        Check(false);
     }
 }
 
@@ -43,18 +47,24 @@ struct Transcript {
 Transcript g_whole;
 Transcript g_split;
 
-bool SameRecord(const INPUT_RECORD &a, const INPUT_RECORD &b) {
-    if (a.EventType != b.EventType) return false;
+bool SameRecord(const INPUT_RECORD &a, const INPUT_RECORD &b)
+{
+    if (a.EventType != b.EventType)
+        return false;
     switch (a.EventType) {
-    case KEY_EVENT: return std::memcmp(&a.Event.KeyEvent, &b.Event.KeyEvent, sizeof(a.Event.KeyEvent)) == 0;
-    case MOUSE_EVENT: return std::memcmp(&a.Event.MouseEvent, &b.Event.MouseEvent, sizeof(a.Event.MouseEvent)) == 0;
-    default: return a.Event.FocusEvent.bSetFocus == b.Event.FocusEvent.bSetFocus;
+    case KEY_EVENT:
+        return std::memcmp(&a.Event.KeyEvent, &b.Event.KeyEvent, sizeof(a.Event.KeyEvent)) == 0;
+    case MOUSE_EVENT:
+        return std::memcmp(&a.Event.MouseEvent, &b.Event.MouseEvent, sizeof(a.Event.MouseEvent)) == 0;
+    default:
+        return a.Event.FocusEvent.bSetFocus == b.Event.FocusEvent.bSetFocus;
     }
 }
 
 // The bytes up to cbFirstChunk have arrived; the rest arrive within the wait
 // once the parser asks for more. After the last byte the rest is decided.
-void Feed(const uint8_t *pbData, size_t cbData, size_t cbFirstChunk, Transcript *pOut) {
+void Feed(const uint8_t *pbData, size_t cbData, size_t cbFirstChunk, Transcript *pOut)
+{
     InputParserState state;
     InitInputParser(&state);
     uint8_t rgbBuffer[kReaderBufferBytes];
@@ -69,7 +79,8 @@ void Feed(const uint8_t *pbData, size_t cbData, size_t cbFirstChunk, Transcript 
         cbBuffered += cbRead;
         iNext += cbRead;
         if (cbBuffered == 0) {
-            if (iNext == cbData) return;
+            if (iNext == cbData)
+                return;
             cbArrived = cbData;
             continue;
         }
@@ -87,7 +98,8 @@ void Feed(const uint8_t *pbData, size_t cbData, size_t cbFirstChunk, Transcript 
             continue;
         }
         Check(result.cbConsumed >= 1 && result.cbConsumed <= cbBuffered);
-        if (result.status == ParseStatus::kInvalid) Check(result.cRecords == 2);
+        if (result.status == ParseStatus::kInvalid)
+            Check(result.cRecords == 2);
         for (size_t i = 0; i < result.cRecords; ++i) {
             CheckRecord(rgir[i]);
             Check(pOut->cRecords < kMaxRecordsKept);
@@ -98,10 +110,12 @@ void Feed(const uint8_t *pbData, size_t cbData, size_t cbFirstChunk, Transcript 
     }
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData) {
-    if (cbData < 1 || cbData > kReaderBufferBytes) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
+{
+    if (cbData < 1 || cbData > kReaderBufferBytes)
+        return 0;
     // The first byte picks the cut; the rest is the terminal's output.
     const size_t cbInput = cbData - 1;
     const uint8_t *pbInput = pbData + 1;
@@ -109,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData) {
     const size_t cbCut = cbInput == 0 ? 0 : pbData[0] % (cbInput + 1);
     Feed(pbInput, cbInput, cbCut, &g_split);
     Check(g_whole.cRecords == g_split.cRecords);
-    for (size_t i = 0; i < g_whole.cRecords; ++i) Check(SameRecord(g_whole.rgir[i], g_split.rgir[i]));
+    for (size_t i = 0; i < g_whole.cRecords; ++i)
+        Check(SameRecord(g_whole.rgir[i], g_split.rgir[i]));
     return 0;
 }

@@ -13,7 +13,7 @@ bool DispatchInputRecord(const INPUT_RECORD &irRecord, const VariantProfile &pro
         if (profile.reportMouse)
             ReportMouseEvent(irRecord.Event.MouseEvent);
 #else
-        (void)profile;  // this build has no mouse reporter: mouse records pass in silence
+        (void)profile; // this build has no mouse reporter: mouse records pass in silence
 #endif
         return true;
     case WINDOW_BUFFER_SIZE_EVENT:

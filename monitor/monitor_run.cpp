@@ -23,12 +23,12 @@ BOOL WINAPI RestoreModeOnControl(DWORD dwCtrlType)
     return FALSE;
 }
 
-}  // namespace
+} // namespace
 
 void FailAndExit(const wchar_t *pszText)
 {
     wprintf(L"%ls\n", pszText);
-    fflush(stdout);  // ExitProcess skips the C library's exit and its flush
+    fflush(stdout); // ExitProcess skips the C library's exit and its flush
     if (fOldModeSaved)
         SetConsoleMode(hConsoleIn, dwOldMode);
     ExitProcess(1);

@@ -6,7 +6,7 @@
 #include "monitor/variant_profile.h"
 
 constexpr DWORD kRecordsPerRead = 128;
-constexpr int kLastPassIndex = 100;  // passes 0..100: 101 reads
+constexpr int kLastPassIndex = 100; // passes 0..100: 101 reads
 
 // The whole run of main. Returns 0 after the last pass; every failure ends
 // the process through FailAndExit instead.

@@ -30,8 +30,8 @@ Dispatched Dispatch(const INPUT_RECORD &ir, const VariantProfile &profile)
 struct ReportCase {
     const char *pszName;
     INPUT_RECORD ir;
-    const char *pszTamsel;   // text under tamsel's profile
-    const char *pszNoMouse;  // text under tamsel_nomouse's profile
+    const char *pszTamsel;  // text under tamsel's profile
+    const char *pszNoMouse; // text under tamsel_nomouse's profile
 };
 
 const std::string kResize80x25 = "Resize event\nConsole screen buffer is 80 columns by 25 rows.\n";
@@ -54,7 +54,6 @@ const ReportCase kReportCases[] = {
     {"menu", RecordOfType(MENU_EVENT), "", ""},
     {"focus", RecordOfType(FOCUS_EVENT), "", ""},
 };
-
 
 #ifdef TAMSEL_REPORT_MOUSE
 
@@ -102,7 +101,7 @@ TEST(EventReports, FlagsWithSeveralBitsOrUnknownBitsAreUnknown)
     }
 }
 
-#endif  // TAMSEL_REPORT_MOUSE
+#endif // TAMSEL_REPORT_MOUSE
 
 TEST(EventReports, EveryRecordUnderNoMouse)
 {
@@ -148,8 +147,8 @@ TEST(EventReports, OnlyTheFiveKnownTypesAreAccepted)
         std::string unexpected;
         BeginStdoutCapture();
         for (unsigned type = 0; type <= 0xffff; type++) {
-            bool fKnown = type == 0x0001 || type == 0x0002 || type == 0x0004 || type == 0x0008 ||
-                          type == 0x0010;
+            bool fKnown =
+                type == 0x0001 || type == 0x0002 || type == 0x0004 || type == 0x0008 || type == 0x0010;
             if (fKnown)
                 continue;
             if (DispatchInputRecord(RecordOfType(static_cast<WORD>(type)), *pProfile))
@@ -165,4 +164,4 @@ TEST(EventReports, OnlyTheFiveKnownTypesAreAccepted)
     }
 }
 
-}  // namespace
+} // namespace

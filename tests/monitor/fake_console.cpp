@@ -31,7 +31,7 @@ int RunUntilExit(const VariantProfile &profile, bool *pfReturned)
     return exitStatus;
 }
 
-}  // namespace
+} // namespace
 
 HANDLE WINAPI FakeGetStdHandle(DWORD nStdHandle)
 {

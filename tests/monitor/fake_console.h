@@ -9,22 +9,28 @@
 #include "monitor/variant_profile.h"
 #include "tests/monitor/record_builders.h"
 
-enum class FakeCallKind { kGetStdHandle, kGetConsoleMode, kSetConsoleMode, kReadConsoleInput, kSetConsoleCtrlHandler };
+enum class FakeCallKind {
+    kGetStdHandle,
+    kGetConsoleMode,
+    kSetConsoleMode,
+    kReadConsoleInput,
+    kSetConsoleCtrlHandler
+};
 
 struct FakeCall {
     FakeCallKind kind;
-    HANDLE hConsole;  // the handle passed (null for GetStdHandle and the handler)
-    DWORD dwValue;    // the std handle id, the mode written, or the records asked for
+    HANDLE hConsole; // the handle passed (null for GetStdHandle and the handler)
+    DWORD dwValue;   // the std handle id, the mode written, or the records asked for
 };
 
 struct FakeConsoleScript {
     HANDLE hStdIn = reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x1234));
     bool fGetModeSucceeds = true;
     DWORD dwOldMode = 0x000001f7;
-    bool fSetNewModeSucceeds = true;  // the first SetConsoleMode: the run's own mode
+    bool fSetNewModeSucceeds = true; // the first SetConsoleMode: the run's own mode
     // One entry per read; a read past the end returns one key record.
     std::vector<std::vector<INPUT_RECORD>> batches;
-    int iFailingRead = -1;  // index of a read that fails, or -1
+    int iFailingRead = -1; // index of a read that fails, or -1
     // Index of a read during which the console raises a control event (the
     // window closed, Ctrl+Break) by calling the installed handler, or -1.
     int iReadWithControlEvent = -1;
@@ -32,16 +38,16 @@ struct FakeConsoleScript {
 };
 
 struct FakeRunResult {
-    bool fReturned;  // main's run returned rather than ending through ExitProcess
-    int status;      // its result, or ExitProcess's status
+    bool fReturned; // main's run returned rather than ending through ExitProcess
+    int status;     // its result, or ExitProcess's status
     std::string output;
     std::vector<FakeCall> calls;
     // What had reached standard output's file when each read was made, and
     // when ExitProcess was called: output still in a buffer then is lost.
     std::vector<std::string> outputAtRead;
     std::string outputAtExit;
-    bool fHandlerCalled = false;  // a handler was installed when the control event came
-    BOOL fHandlerResult = TRUE;   // what it returned: FALSE lets the default handling go on
+    bool fHandlerCalled = false; // a handler was installed when the control event came
+    BOOL fHandlerResult = TRUE;  // what it returned: FALSE lets the default handling go on
 };
 
 // Runs the monitor against the script and collects what it did.

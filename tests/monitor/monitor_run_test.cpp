@@ -46,7 +46,8 @@ std::string Describe(const std::vector<FakeCall> &calls)
                           static_cast<unsigned>(call.dwValue));
             break;
         case FakeCallKind::kSetConsoleCtrlHandler:
-            std::snprintf(line, sizeof line, "SetConsoleCtrlHandler(%u)\n", static_cast<unsigned>(call.dwValue));
+            std::snprintf(line, sizeof line, "SetConsoleCtrlHandler(%u)\n",
+                          static_cast<unsigned>(call.dwValue));
             break;
         }
         out += line;
@@ -143,7 +144,8 @@ TEST(MonitorRun, BatchesAreReportedWholeAndInOrder)
             break;
         case 2:
             batch.push_back(ResizeRecord(static_cast<SHORT>(i), 25));
-            expected += "Resize event\nConsole screen buffer is " + std::to_string(i) + " columns by 25 rows.\n";
+            expected +=
+                "Resize event\nConsole screen buffer is " + std::to_string(i) + " columns by 25 rows.\n";
             break;
         default:
             batch.push_back(KeyRecord(FALSE));
@@ -171,8 +173,9 @@ TEST(MonitorRun, OutputIsOnItsFileBeforeEveryRead)
 TEST(MonitorRun, UnknownTypeEndsTheRunInTheMiddleOfABatch)
 {
     FakeConsoleScript script;
-    script.batches = {{KeyRecord(TRUE)},
-                      {KeyRecord(FALSE), ResizeRecord(80, 25), RecordOfType(0x0020), KeyRecord(TRUE), MouseRecord(1, 0)}};
+    script.batches = {
+        {KeyRecord(TRUE)},
+        {KeyRecord(FALSE), ResizeRecord(80, 25), RecordOfType(0x0020), KeyRecord(TRUE), MouseRecord(1, 0)}};
     FakeRunResult run = RunMonitorOnFakeConsole(script, kTamselProfile);
 
     EXPECT_FALSE(run.fReturned);
@@ -206,7 +209,8 @@ TEST(MonitorRun, EachFailingCallWritesItsLineAndEndsWithStatusOne)
         {"first read", [](FakeConsoleScript &s) { s.iFailingRead = 0; }, kOld + "ReadConsoleInput\n",
          StartCalls(0x0018) + ReadCalls(1) + RestoreCall(0x1f7)},
         {"57th read", [](FakeConsoleScript &s) { s.iFailingRead = 56; },
-         kOld + Repeat(kPressed, 56) + "ReadConsoleInput\n", StartCalls(0x0018) + ReadCalls(57) + RestoreCall(0x1f7)},
+         kOld + Repeat(kPressed, 56) + "ReadConsoleInput\n",
+         StartCalls(0x0018) + ReadCalls(57) + RestoreCall(0x1f7)},
         {"last read", [](FakeConsoleScript &s) { s.iFailingRead = 100; },
          kOld + Repeat(kPressed, 100) + "ReadConsoleInput\n",
          StartCalls(0x0018) + ReadCalls(101) + RestoreCall(0x1f7)},
@@ -252,4 +256,4 @@ TEST(MonitorRun, NullStandardHandleIsNotAFailureOfItsOwn)
     EXPECT_EQ(run.status, 1);
 }
 
-}  // namespace
+} // namespace

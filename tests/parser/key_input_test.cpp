@@ -10,7 +10,8 @@ constexpr DWORD kShift = SHIFT_PRESSED;
 constexpr DWORD kAlt = LEFT_ALT_PRESSED;
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED;
 
-TEST(KeyInput, ShiftedCharacterIsWrappedInShiftRecords) {
+TEST(KeyInput, ShiftedCharacterIsWrappedInShiftRecords)
+{
     // Shift down (its own bit already set), the key down and up with the
     // character, Shift up with its bit cleared.
     const Records expected = {
@@ -22,7 +23,8 @@ TEST(KeyInput, ShiftedCharacterIsWrappedInShiftRecords) {
     EXPECT_EQ(FeedWhole("A"), expected);
 }
 
-TEST(KeyInput, ModifiersGoDownShiftAltCtrlAndUpInReverse) {
+TEST(KeyInput, ModifiersGoDownShiftAltCtrlAndUpInReverse)
+{
     // ESC 0x1E: Alt + Ctrl+Shift+6.
     const DWORD dwAll = SHIFT_PRESSED | LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED;
     const Records expected = {
@@ -38,35 +40,26 @@ TEST(KeyInput, ModifiersGoDownShiftAltCtrlAndUpInReverse) {
     EXPECT_EQ(FeedWhole("\x1b\x1e"), expected);
 }
 
-TEST(KeyInput, PrintableAsciiUsesUsLayoutKeys) {
+TEST(KeyInput, PrintableAsciiUsesUsLayoutKeys)
+{
     ExpectRows({
-        {"a", "a", Key(0x41, 0x1E, 'a', 0)},
-        {"z", "z", Key(0x5A, 0x2C, 'z', 0)},
-        {"Q", "Q", Key(0x51, 0x10, 'Q', kShift)},
-        {"M", "M", Key(0x4D, 0x32, 'M', kShift)},
-        {"0", "0", Key(0x30, 0x0B, '0', 0)},
-        {"1", "1", Key(0x31, 0x02, '1', 0)},
-        {"!", "!", Key(0x31, 0x02, '!', kShift)},
-        {"(", "(", Key(0x39, 0x0A, '(', kShift)},
-        {"space", " ", Key(0x20, 0x39, ' ', 0)},
-        {";", ";", Key(0xBA, 0x27, ';', 0)},
-        {":", ":", Key(0xBA, 0x27, ':', kShift)},
-        {"-", "-", Key(0xBD, 0x0C, '-', 0)},
-        {"_", "_", Key(0xBD, 0x0C, '_', kShift)},
-        {"+", "+", Key(0xBB, 0x0D, '+', kShift)},
-        {"{", "{", Key(0xDB, 0x1A, '{', kShift)},
-        {"]", "]", Key(0xDD, 0x1B, ']', 0)},
-        {"|", "|", Key(0xDC, 0x2B, '|', kShift)},
-        {"'", "'", Key(0xDE, 0x28, '\'', 0)},
-        {"\"", "\"", Key(0xDE, 0x28, '"', kShift)},
-        {"~", "~", Key(0xC0, 0x29, '~', kShift)},
-        {"<", "<", Key(0xBC, 0x33, '<', kShift)},
-        {".", ".", Key(0xBE, 0x34, '.', 0)},
+        {"a", "a", Key(0x41, 0x1E, 'a', 0)},        {"z", "z", Key(0x5A, 0x2C, 'z', 0)},
+        {"Q", "Q", Key(0x51, 0x10, 'Q', kShift)},   {"M", "M", Key(0x4D, 0x32, 'M', kShift)},
+        {"0", "0", Key(0x30, 0x0B, '0', 0)},        {"1", "1", Key(0x31, 0x02, '1', 0)},
+        {"!", "!", Key(0x31, 0x02, '!', kShift)},   {"(", "(", Key(0x39, 0x0A, '(', kShift)},
+        {"space", " ", Key(0x20, 0x39, ' ', 0)},    {";", ";", Key(0xBA, 0x27, ';', 0)},
+        {":", ":", Key(0xBA, 0x27, ':', kShift)},   {"-", "-", Key(0xBD, 0x0C, '-', 0)},
+        {"_", "_", Key(0xBD, 0x0C, '_', kShift)},   {"+", "+", Key(0xBB, 0x0D, '+', kShift)},
+        {"{", "{", Key(0xDB, 0x1A, '{', kShift)},   {"]", "]", Key(0xDD, 0x1B, ']', 0)},
+        {"|", "|", Key(0xDC, 0x2B, '|', kShift)},   {"'", "'", Key(0xDE, 0x28, '\'', 0)},
+        {"\"", "\"", Key(0xDE, 0x28, '"', kShift)}, {"~", "~", Key(0xC0, 0x29, '~', kShift)},
+        {"<", "<", Key(0xBC, 0x33, '<', kShift)},   {".", ".", Key(0xBE, 0x34, '.', 0)},
         {"?", "?", Key(0xBF, 0x35, '?', kShift)},
     });
 }
 
-TEST(KeyInput, EveryPrintableAsciiByteHasAKeyAndComesOutAsTheTableSays) {
+TEST(KeyInput, EveryPrintableAsciiByteHasAKeyAndComesOutAsTheTableSays)
+{
     for (int ch = 0x20; ch < 0x7F; ++ch) {
         SCOPED_TRACE(ch);
         const KeyInfo &key = kAsciiKeys[ch];
@@ -77,7 +70,8 @@ TEST(KeyInput, EveryPrintableAsciiByteHasAKeyAndComesOutAsTheTableSays) {
     }
 }
 
-TEST(KeyInput, ControlBytes) {
+TEST(KeyInput, ControlBytes)
+{
     ExpectRows({
         {"Ctrl+A", "\x01", Key('A', 0x1E, 0x01, kCtrl)},
         {"Ctrl+C", "\x03", Key('C', 0x2E, 0x03, kCtrl)},
@@ -95,9 +89,11 @@ TEST(KeyInput, ControlBytes) {
     });
 }
 
-TEST(KeyInput, EveryCtrlLetterIsItsLetterKeyWithCtrl) {
+TEST(KeyInput, EveryCtrlLetterIsItsLetterKeyWithCtrl)
+{
     for (char ch = 'A'; ch <= 'Z'; ++ch) {
-        if (ch == 'H' || ch == 'I' || ch == 'J' || ch == 'M') continue;  // Backspace, Tab, Enter
+        if (ch == 'H' || ch == 'I' || ch == 'J' || ch == 'M')
+            continue; // Backspace, Tab, Enter
         SCOPED_TRACE(ch);
         const uint8_t b = static_cast<uint8_t>(ch - 'A' + 1);
         EXPECT_EQ(FeedWhole(std::string(1, static_cast<char>(b))),
@@ -105,7 +101,8 @@ TEST(KeyInput, EveryCtrlLetterIsItsLetterKeyWithCtrl) {
     }
 }
 
-TEST(KeyInput, EscapeAndAlt) {
+TEST(KeyInput, EscapeAndAlt)
+{
     ExpectRows({
         {"lone ESC once no byte follows", "\x1b", Key(0x1B, 0x01, 0x1B, 0)},
         {"Alt+a", Esc("a"), Key(0x41, 0x1E, 'a', kAlt)},
@@ -129,7 +126,8 @@ TEST(KeyInput, EscapeAndAlt) {
     });
 }
 
-TEST(KeyInput, LoneEscapeWaitsForTheNextByte) {
+TEST(KeyInput, LoneEscapeWaitsForTheNextByte)
+{
     InputParserState state;
     InitInputParser(&state);
     INPUT_RECORD rgir[kMaxRecordsPerInput];
@@ -143,7 +141,8 @@ TEST(KeyInput, LoneEscapeWaitsForTheNextByte) {
     EXPECT_EQ(decided.cRecords, 2u);
 }
 
-TEST(KeyInput, OneCallTakesOneKey) {
+TEST(KeyInput, OneCallTakesOneKey)
+{
     InputParserState state;
     InitInputParser(&state);
     INPUT_RECORD rgir[kMaxRecordsPerInput];
@@ -153,8 +152,8 @@ TEST(KeyInput, OneCallTakesOneKey) {
     EXPECT_EQ(result.cbConsumed, 1u);
     EXPECT_EQ(result.cRecords, 2u);
     result = ParseInputBytes(&state, rgb + 2, 2, false, 0, rgir);
-    EXPECT_EQ(result.cbConsumed, 2u);  // Alt+c, not Esc then c
+    EXPECT_EQ(result.cbConsumed, 2u); // Alt+c, not Esc then c
     EXPECT_EQ(result.cRecords, 4u);
 }
 
-}  // namespace
+} // namespace

@@ -6,16 +6,19 @@
 
 namespace {
 
-std::string Repeat(const std::string &s, size_t n) {
+std::string Repeat(const std::string &s, size_t n)
+{
     std::string out;
-    for (size_t i = 0; i < n; ++i) out += s;
+    for (size_t i = 0; i < n; ++i)
+        out += s;
     return out;
 }
 
 const Records kUp = Key(0x26, 0x48, 0, ENHANCED_KEY);
 const Records kX = Char('x');
 
-TEST(MalformedInput, UnknownOrMalformedSequenceIsOneUnknownKey) {
+TEST(MalformedInput, UnknownOrMalformedSequenceIsOneUnknownKey)
+{
     ExpectRows({
         {"intermediate before the final", Csi(" C") + "x", UnknownKey() + kX},
         {"two intermediates", Csi("1!!p") + "x", UnknownKey() + kX},
@@ -40,7 +43,8 @@ TEST(MalformedInput, UnknownOrMalformedSequenceIsOneUnknownKey) {
     });
 }
 
-TEST(MalformedInput, CutShortSequenceLeavesTheNextInputAlone) {
+TEST(MalformedInput, CutShortSequenceLeavesTheNextInputAlone)
+{
     ExpectRows({
         {"CSI cut by ESC", Csi("1;5") + Csi("A"), UnknownKey() + kUp},
         {"CSI cut by CR", Csi("1") + "\r", UnknownKey() + Key(0x0D, 0x1C, 0x0D, 0)},
@@ -57,7 +61,8 @@ TEST(MalformedInput, CutShortSequenceLeavesTheNextInputAlone) {
     });
 }
 
-TEST(MalformedInput, UnfinishedSequenceAtTheEndIsDecidedOnce) {
+TEST(MalformedInput, UnfinishedSequenceAtTheEndIsDecidedOnce)
+{
     // With no byte to come, these end as they are: nothing waits forever.
     ExpectRows({
         {"CSI and parameters", Csi("1;5"), UnknownKey()},
@@ -73,7 +78,8 @@ TEST(MalformedInput, UnfinishedSequenceAtTheEndIsDecidedOnce) {
     });
 }
 
-TEST(MalformedInput, OverLongSequencesAreDiscardedToTheirEnd) {
+TEST(MalformedInput, OverLongSequencesAreDiscardedToTheirEnd)
+{
     const std::string longParams = Repeat("1;", 300);
     const std::string longText = Repeat("0123456789", 60);
     ExpectRows({
@@ -87,7 +93,8 @@ TEST(MalformedInput, OverLongSequencesAreDiscardedToTheirEnd) {
     });
 }
 
-TEST(MalformedInput, ReaderWithAFullBufferIsNeverAskedToWait) {
+TEST(MalformedInput, ReaderWithAFullBufferIsNeverAskedToWait)
+{
     // 4096 bytes of one unfinished sequence, as the reader's buffer would
     // hold them: each call must take bytes instead of asking for more.
     const std::string bytes = Csi(Repeat("9", 4094));
@@ -119,7 +126,8 @@ TEST(MalformedInput, ReaderWithAFullBufferIsNeverAskedToWait) {
     EXPECT_FALSE(state.fDiscarding);
 }
 
-TEST(MalformedInput, EveryByteAloneGetsDecided) {
+TEST(MalformedInput, EveryByteAloneGetsDecided)
+{
     // No single byte, and no byte after ESC, leaves the parser stuck or
     // takes more than it was given.
     for (int b = 0; b < 256; ++b) {
@@ -127,10 +135,10 @@ TEST(MalformedInput, EveryByteAloneGetsDecided) {
         const std::string one(1, static_cast<char>(b));
         EXPECT_FALSE(FeedWhole(one).empty());
         EXPECT_FALSE(FeedWhole(Esc(one)).empty());
-        if (b != 0x1B) {  // ESC x is Alt+x
+        if (b != 0x1B) { // ESC x is Alt+x
             EXPECT_EQ(FeedWhole(one + "x").back(), kX.back());
         }
     }
 }
 
-}  // namespace
+} // namespace

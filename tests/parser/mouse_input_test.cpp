@@ -12,7 +12,8 @@ constexpr DWORD kMiddle = FROM_LEFT_2ND_BUTTON_PRESSED;
 constexpr DWORD kWheelPlus = 0x00780000;
 constexpr DWORD kWheelMinus = 0xFF880000;
 
-TEST(MouseInput, SgrButtonsPressAndRelease) {
+TEST(MouseInput, SgrButtonsPressAndRelease)
+{
     ExpectRows({
         {"left", Sgr(0, 10, 5, true) + Sgr(0, 10, 5, false), Mouse(9, 4, kLeft) + Mouse(9, 4, 0)},
         {"middle", Sgr(1, 1, 1, true) + Sgr(1, 1, 1, false), Mouse(0, 0, kMiddle) + Mouse(0, 0, 0)},
@@ -21,7 +22,8 @@ TEST(MouseInput, SgrButtonsPressAndRelease) {
          Mouse(2, 2, FROM_LEFT_3RD_BUTTON_PRESSED) + Mouse(2, 2, 0)},
         {"button 9 (forward)", Sgr(129, 3, 3, true) + Sgr(129, 3, 3, false),
          Mouse(2, 2, FROM_LEFT_4TH_BUTTON_PRESSED) + Mouse(2, 2, 0)},
-        {"buttons held together", Sgr(0, 5, 5, true) + Sgr(2, 6, 5, true) + Sgr(0, 6, 5, false) + Sgr(2, 6, 5, false),
+        {"buttons held together",
+         Sgr(0, 5, 5, true) + Sgr(2, 6, 5, true) + Sgr(0, 6, 5, false) + Sgr(2, 6, 5, false),
          Mouse(4, 4, kLeft) + Mouse(5, 4, kLeft | kRight) + Mouse(5, 4, kRight) + Mouse(5, 4, 0)},
         {"Shift+left", Sgr(4, 2, 2, true), Mouse(1, 1, kLeft, SHIFT_PRESSED)},
         {"Alt+left", Sgr(8, 2, 2, true), Mouse(1, 1, kLeft, LEFT_ALT_PRESSED)},
@@ -34,7 +36,8 @@ TEST(MouseInput, SgrButtonsPressAndRelease) {
     });
 }
 
-TEST(MouseInput, SgrMotionDragAndWheels) {
+TEST(MouseInput, SgrMotionDragAndWheels)
+{
     ExpectRows({
         {"motion, no button", Sgr(35, 7, 8, true), Mouse(6, 7, 0, 0, MOUSE_MOVED)},
         {"drag", Sgr(0, 7, 8, true) + Sgr(32, 8, 8, true) + Sgr(0, 8, 8, false),
@@ -57,7 +60,8 @@ TEST(MouseInput, SgrMotionDragAndWheels) {
     });
 }
 
-TEST(MouseInput, ByteEncodings) {
+TEST(MouseInput, ByteEncodings)
+{
     std::string pastRange = Csi("M") + " ";
     pastRange += '\0';
     pastRange += '\0';
@@ -71,7 +75,10 @@ TEST(MouseInput, ByteEncodings) {
         {"X10 last cell the bytes can name", X10(0, 223, 223), Mouse(222, 222, kLeft)},
         {"X10 zero byte: past the range", pastRange, Mouse(223, 223, kLeft)},
         {"X10 raw byte that is not UTF-8", X10(0, 100, 1), Mouse(99, 0, kLeft)},
-        {"1005 two-byte coordinate", Csi("M") + " \xc3\xa8" "%", Mouse(199, 4, kLeft)},
+        {"1005 two-byte coordinate",
+         Csi("M") + " \xc3\xa8"
+                    "%",
+         Mouse(199, 4, kLeft)},
         {"1005 both coordinates", Csi("M") + "#\xc4\x80\xd0\x80", Mouse(223, 991, 0)},
         {"1015 press", Csi("32;10;5M"), Mouse(9, 4, kLeft)},
         {"1015 release", Csi("34;10;5M") + Csi("35;10;5M"), Mouse(9, 4, kRight) + Mouse(9, 4, 0)},
@@ -80,11 +87,13 @@ TEST(MouseInput, ByteEncodings) {
     });
 }
 
-Records FeedAt(InputParserState *pState, const std::string &bytes, uint32_t msNow) {
+Records FeedAt(InputParserState *pState, const std::string &bytes, uint32_t msNow)
+{
     return FeedChunks(pState, {bytes}, msNow);
 }
 
-TEST(MouseInput, SecondPressOfTheSameButtonOnTheSameCellIsADoubleClick) {
+TEST(MouseInput, SecondPressOfTheSameButtonOnTheSameCellIsADoubleClick)
+{
     InputParserState state;
     InitInputParser(&state);
     EXPECT_EQ(FeedAt(&state, Sgr(0, 4, 4, true), 1000), Mouse(3, 3, kLeft));
@@ -95,7 +104,8 @@ TEST(MouseInput, SecondPressOfTheSameButtonOnTheSameCellIsADoubleClick) {
     EXPECT_EQ(FeedAt(&state, Sgr(0, 4, 4, true), 1300), Mouse(3, 3, kLeft));
 }
 
-TEST(MouseInput, DoubleClickNeedsSameButtonCellAndTime) {
+TEST(MouseInput, DoubleClickNeedsSameButtonCellAndTime)
+{
     struct Case {
         const char *pszName;
         std::string second;
@@ -123,7 +133,8 @@ TEST(MouseInput, DoubleClickNeedsSameButtonCellAndTime) {
     }
 }
 
-TEST(MouseInput, DoubleClickAcrossClockWrap) {
+TEST(MouseInput, DoubleClickAcrossClockWrap)
+{
     InputParserState state;
     InitInputParser(&state);
     FeedAt(&state, Sgr(0, 1, 1, true), 0xFFFFFF00u);
@@ -131,7 +142,8 @@ TEST(MouseInput, DoubleClickAcrossClockWrap) {
     EXPECT_EQ(FeedAt(&state, Sgr(0, 1, 1, true), 0x00000010u), Mouse(0, 0, kLeft, 0, DOUBLE_CLICK));
 }
 
-TEST(MouseInput, ClickAfterAnInterveningPressIsPlain) {
+TEST(MouseInput, ClickAfterAnInterveningPressIsPlain)
+{
     InputParserState state;
     InitInputParser(&state);
     FeedAt(&state, Sgr(0, 1, 1, true) + Sgr(0, 1, 1, false), 100);
@@ -139,4 +151,4 @@ TEST(MouseInput, ClickAfterAnInterveningPressIsPlain) {
     EXPECT_EQ(FeedAt(&state, Sgr(0, 1, 1, true), 200), Mouse(0, 0, kLeft));
 }
 
-}  // namespace
+} // namespace

@@ -12,27 +12,32 @@ namespace {
 
 constexpr size_t kReaderBufferBytes = 4096;
 
-std::string Hex(uint32_t u, int cDigits) {
+std::string Hex(uint32_t u, int cDigits)
+{
     char sz[16];
     std::snprintf(sz, sizeof(sz), "%0*X", cDigits, static_cast<unsigned>(u));
     return sz;
 }
 
-}  // namespace
+} // namespace
 
-Records operator+(Records first, const Records &second) {
+Records operator+(Records first, const Records &second)
+{
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
 
-std::string DescribeRecord(const INPUT_RECORD &ir) {
+std::string DescribeRecord(const INPUT_RECORD &ir)
+{
     switch (ir.EventType) {
     case KEY_EVENT: {
         const KEY_EVENT_RECORD &ker = ir.Event.KeyEvent;
         std::string s = KeyRecord(ker.bKeyDown != FALSE, ker.wVirtualKeyCode, ker.wVirtualScanCode,
                                   ker.uChar.UnicodeChar, ker.dwControlKeyState);
-        if (ker.wRepeatCount != 1) s += " repeat=" + std::to_string(ker.wRepeatCount);
-        if (ker.bKeyDown != FALSE && ker.bKeyDown != TRUE) s += " bKeyDown=" + std::to_string(ker.bKeyDown);
+        if (ker.wRepeatCount != 1)
+            s += " repeat=" + std::to_string(ker.wRepeatCount);
+        if (ker.bKeyDown != FALSE && ker.bKeyDown != TRUE)
+            s += " bKeyDown=" + std::to_string(ker.bKeyDown);
         return s;
     }
     case MOUSE_EVENT: {
@@ -40,12 +45,15 @@ std::string DescribeRecord(const INPUT_RECORD &ir) {
         return Mouse(mer.dwMousePosition.X, mer.dwMousePosition.Y, mer.dwButtonState, mer.dwControlKeyState,
                      mer.dwEventFlags)[0];
     }
-    case FOCUS_EVENT: return Focus(ir.Event.FocusEvent.bSetFocus == TRUE)[0];
-    default: return "event type " + std::to_string(ir.EventType);
+    case FOCUS_EVENT:
+        return Focus(ir.Event.FocusEvent.bSetFocus == TRUE)[0];
+    default:
+        return "event type " + std::to_string(ir.EventType);
     }
 }
 
-Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chunks, uint32_t msNow) {
+Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chunks, uint32_t msNow)
+{
     Records records;
     uint8_t rgbBuffer[kReaderBufferBytes];
     size_t cbBuffered = 0;
@@ -53,7 +61,8 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
     for (;;) {
         const bool fNoMoreBytes = iChunk == chunks.size();
         if (cbBuffered == 0) {
-            if (fNoMoreBytes) break;
+            if (fNoMoreBytes)
+                break;
             const std::string &chunk = chunks[iChunk++];
             EXPECT_LE(chunk.size(), kReaderBufferBytes);
             std::memcpy(rgbBuffer, chunk.data(), chunk.size());
@@ -69,7 +78,8 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
             EXPECT_FALSE(fNoMoreBytes) << "kNeedMore although no more bytes come";
             EXPECT_EQ(result.cbConsumed, 0u);
             EXPECT_EQ(result.cRecords, 0u);
-            if (fNoMoreBytes || cbBuffered == kReaderBufferBytes) break;  // stuck; reported above
+            if (fNoMoreBytes || cbBuffered == kReaderBufferBytes)
+                break; // stuck; reported above
             const std::string &chunk = chunks[iChunk++];
             const size_t cbCopy = std::min(chunk.size(), kReaderBufferBytes - cbBuffered);
             EXPECT_EQ(cbCopy, chunk.size()) << "the reader's buffer would be full";
@@ -78,7 +88,8 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
             continue;
         }
         EXPECT_GE(result.cbConsumed, 1u) << "no progress";
-        if (result.cbConsumed == 0) break;
+        if (result.cbConsumed == 0)
+            break;
         for (size_t i = 0; i < result.cRecords && i < kMaxRecordsPerInput; ++i) {
             records.push_back(DescribeRecord(rgir[i]));
         }
@@ -88,14 +99,17 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
     return records;
 }
 
-Records FeedWhole(const std::string &bytes, uint32_t msNow) {
+Records FeedWhole(const std::string &bytes, uint32_t msNow)
+{
     InputParserState state;
     InitInputParser(&state);
     return FeedChunks(&state, {bytes}, msNow);
 }
 
-std::string FindSplitMismatch(const std::string &bytes, const Records &expected) {
-    if (FeedWhole(bytes) != expected) return "whole";
+std::string FindSplitMismatch(const std::string &bytes, const Records &expected)
+{
+    if (FeedWhole(bytes) != expected)
+        return "whole";
     for (size_t i = 1; i < bytes.size(); ++i) {
         InputParserState state;
         InitInputParser(&state);
@@ -104,26 +118,30 @@ std::string FindSplitMismatch(const std::string &bytes, const Records &expected)
         }
     }
     std::vector<std::string> bytewise;
-    for (char ch : bytes) bytewise.push_back(std::string(1, ch));
+    for (char ch : bytes)
+        bytewise.push_back(std::string(1, ch));
     InputParserState state;
     InitInputParser(&state);
-    if (FeedChunks(&state, bytewise, 1000) != expected) return "byte by byte";
+    if (FeedChunks(&state, bytewise, 1000) != expected)
+        return "byte by byte";
     return "";
 }
 
-std::string KeyRecord(bool fDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState) {
+std::string KeyRecord(bool fDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
+{
     return std::string(fDown ? "key down" : "key up  ") + " vk=" + Hex(wVk, 2) + " scan=" + Hex(wScan, 2) +
            " char=" + Hex(wch, 4) + " state=" + Hex(dwState, 4);
 }
 
-Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState) {
+Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState)
+{
     struct Modifier {
         DWORD dwBit;
         WORD wVk;
         WORD wScan;
     };
-    const Modifier rgMods[3] = {{SHIFT_PRESSED, 0x10, 0x2A}, {LEFT_ALT_PRESSED, 0x12, 0x38},
-                                {LEFT_CTRL_PRESSED, 0x11, 0x1D}};
+    const Modifier rgMods[3] = {
+        {SHIFT_PRESSED, 0x10, 0x2A}, {LEFT_ALT_PRESSED, 0x12, 0x38}, {LEFT_CTRL_PRESSED, 0x11, 0x1D}};
     Records records;
     DWORD dwHeld = 0;
     for (const Modifier &mod : rgMods) {
@@ -152,35 +170,59 @@ Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState) {
     return records;
 }
 
-Records Char(char ch, DWORD dwExtraState) {
+Records Char(char ch, DWORD dwExtraState)
+{
     const KeyInfo &key = kAsciiKeys[static_cast<uint8_t>(ch)];
     return Key(key.wVk, key.wScan, key.wch, key.dwState | dwExtraState);
 }
 
-Records Text(uint32_t cp, DWORD dwState) { return Key(0, 0, cp, dwState); }
+Records Text(uint32_t cp, DWORD dwState)
+{
+    return Key(0, 0, cp, dwState);
+}
 
-Records UnknownKey() { return Key(0, 0, 0, 0); }
+Records UnknownKey()
+{
+    return Key(0, 0, 0, 0);
+}
 
-Records Mouse(SHORT x, SHORT y, DWORD dwButtons, DWORD dwState, DWORD dwFlags) {
+Records Mouse(SHORT x, SHORT y, DWORD dwButtons, DWORD dwState, DWORD dwFlags)
+{
     return {"mouse x=" + std::to_string(x) + " y=" + std::to_string(y) + " buttons=" + Hex(dwButtons, 8) +
             " state=" + Hex(dwState, 4) + " flags=" + Hex(dwFlags, 1)};
 }
 
-Records Focus(bool fIn) { return {fIn ? "focus in" : "focus out"}; }
-
-std::string Esc(const std::string &rest) { return "\x1b" + rest; }
-std::string Csi(const std::string &rest) { return "\x1b[" + rest; }
-std::string Ss3(const std::string &rest) { return "\x1bO" + rest; }
-
-std::string Sgr(int nCode, int x, int y, bool fPressed) {
-    return Csi("<" + std::to_string(nCode) + ";" + std::to_string(x) + ";" + std::to_string(y) + (fPressed ? "M" : "m"));
+Records Focus(bool fIn)
+{
+    return {fIn ? "focus in" : "focus out"};
 }
 
-std::string X10(int nCode, int x, int y) {
+std::string Esc(const std::string &rest)
+{
+    return "\x1b" + rest;
+}
+std::string Csi(const std::string &rest)
+{
+    return "\x1b[" + rest;
+}
+std::string Ss3(const std::string &rest)
+{
+    return "\x1bO" + rest;
+}
+
+std::string Sgr(int nCode, int x, int y, bool fPressed)
+{
+    return Csi("<" + std::to_string(nCode) + ";" + std::to_string(x) + ";" + std::to_string(y) +
+               (fPressed ? "M" : "m"));
+}
+
+std::string X10(int nCode, int x, int y)
+{
     return Csi("M") + static_cast<char>(nCode + 32) + static_cast<char>(x + 32) + static_cast<char>(y + 32);
 }
 
-void ExpectRows(const std::vector<Row> &rows) {
+void ExpectRows(const std::vector<Row> &rows)
+{
     for (const Row &row : rows) {
         SCOPED_TRACE(row.pszName);
         EXPECT_EQ(FeedWhole(row.bytes), row.expected);

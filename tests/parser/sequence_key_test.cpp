@@ -12,20 +12,40 @@ constexpr DWORD kAlt = LEFT_ALT_PRESSED;
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED;
 constexpr DWORD kEnh = ENHANCED_KEY;
 
-Records F(int n, DWORD dwState = 0) {
+Records F(int n, DWORD dwState = 0)
+{
     constexpr WORD rgScan[20] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44,
                                  0x57, 0x58, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6B};
     return Key(static_cast<WORD>(0x6F + n), rgScan[n - 1], 0, dwState);
 }
 
-Records Up(DWORD dwState) { return Key(0x26, 0x48, 0, dwState); }
-Records Down(DWORD dwState) { return Key(0x28, 0x50, 0, dwState); }
-Records Right(DWORD dwState) { return Key(0x27, 0x4D, 0, dwState); }
-Records Left(DWORD dwState) { return Key(0x25, 0x4B, 0, dwState); }
-Records Home(DWORD dwState) { return Key(0x24, 0x47, 0, dwState); }
-Records End(DWORD dwState) { return Key(0x23, 0x4F, 0, dwState); }
+Records Up(DWORD dwState)
+{
+    return Key(0x26, 0x48, 0, dwState);
+}
+Records Down(DWORD dwState)
+{
+    return Key(0x28, 0x50, 0, dwState);
+}
+Records Right(DWORD dwState)
+{
+    return Key(0x27, 0x4D, 0, dwState);
+}
+Records Left(DWORD dwState)
+{
+    return Key(0x25, 0x4B, 0, dwState);
+}
+Records Home(DWORD dwState)
+{
+    return Key(0x24, 0x47, 0, dwState);
+}
+Records End(DWORD dwState)
+{
+    return Key(0x23, 0x4F, 0, dwState);
+}
 
-TEST(SequenceKeys, CursorKeys) {
+TEST(SequenceKeys, CursorKeys)
+{
     ExpectRows({
         {"CSI A", Csi("A"), Up(kEnh)},
         {"CSI B", Csi("B"), Down(kEnh)},
@@ -54,7 +74,8 @@ TEST(SequenceKeys, CursorKeys) {
     });
 }
 
-TEST(SequenceKeys, EditingKeys) {
+TEST(SequenceKeys, EditingKeys)
+{
     ExpectRows({
         {"Home CSI H", Csi("H"), Home(kEnh)},
         {"Home SS3 H", Ss3("H"), Home(0)},
@@ -86,7 +107,8 @@ TEST(SequenceKeys, EditingKeys) {
     });
 }
 
-TEST(SequenceKeys, FunctionKeysInEveryForm) {
+TEST(SequenceKeys, FunctionKeysInEveryForm)
+{
     ExpectRows({
         {"xterm F1", Ss3("P"), F(1)},
         {"xterm F2", Ss3("Q"), F(2)},
@@ -129,7 +151,8 @@ TEST(SequenceKeys, FunctionKeysInEveryForm) {
     });
 }
 
-TEST(SequenceKeys, KittyAndModifyOtherKeys) {
+TEST(SequenceKeys, KittyAndModifyOtherKeys)
+{
     ExpectRows({
         {"kitty Esc", Csi("27u"), Key(0x1B, 0x01, 0x1B, 0)},
         {"kitty Enter", Csi("13u"), Key(0x0D, 0x1C, 0x0D, 0)},
@@ -152,7 +175,8 @@ TEST(SequenceKeys, KittyAndModifyOtherKeys) {
     });
 }
 
-TEST(SequenceKeys, FocusRepliesAndStringsMakeNoKeys) {
+TEST(SequenceKeys, FocusRepliesAndStringsMakeNoKeys)
+{
     ExpectRows({
         {"focus in", Csi("I"), Focus(true)},
         {"focus out", Csi("O"), Focus(false)},
@@ -172,7 +196,8 @@ TEST(SequenceKeys, FocusRepliesAndStringsMakeNoKeys) {
     });
 }
 
-TEST(SequenceKeys, KeyTablesNameKnownKeysOnly) {
+TEST(SequenceKeys, KeyTablesNameKnownKeysOnly)
+{
     // Every key the tables name has a code, and the cursor block and nothing
     // else from the CSI forms carries ENHANCED_KEY.
     for (const FinalByteKey &k : kCsiFinalKeys) {
@@ -188,4 +213,4 @@ TEST(SequenceKeys, KeyTablesNameKnownKeysOnly) {
     }
 }
 
-}  // namespace
+} // namespace

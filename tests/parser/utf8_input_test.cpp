@@ -8,7 +8,8 @@ namespace {
 
 const Records kBad = Text(0xFFFD);
 
-TEST(Utf8Input, WellFormedCharacters) {
+TEST(Utf8Input, WellFormedCharacters)
+{
     ExpectRows({
         {"2 bytes, first", "\xc2\x80", Text(0x80)},
         {"2 bytes", "\xc3\xa9", Text(0xE9)},
@@ -25,7 +26,8 @@ TEST(Utf8Input, WellFormedCharacters) {
     });
 }
 
-TEST(Utf8Input, OutsideTheBmpIsTwoUnitsEachItsOwnPair) {
+TEST(Utf8Input, OutsideTheBmpIsTwoUnitsEachItsOwnPair)
+{
     const Records expected = {
         KeyRecord(true, 0, 0, 0xD83D, 0),
         KeyRecord(false, 0, 0, 0xD83D, 0),
@@ -35,7 +37,8 @@ TEST(Utf8Input, OutsideTheBmpIsTwoUnitsEachItsOwnPair) {
     EXPECT_EQ(FeedWhole("\xf0\x9f\x98\x80"), expected);
 }
 
-TEST(Utf8Input, IllFormedBytesBecomeOneReplacementPerMaximalSubpart) {
+TEST(Utf8Input, IllFormedBytesBecomeOneReplacementPerMaximalSubpart)
+{
     ExpectRows({
         {"lone continuation byte", "\x80", kBad},
         {"two continuation bytes", "\x80\xbf", kBad + kBad},
@@ -47,16 +50,27 @@ TEST(Utf8Input, IllFormedBytesBecomeOneReplacementPerMaximalSubpart) {
         {"surrogate ED A0", "\xed\xa0\x80", kBad + kBad + kBad},
         {"F0 overlong second byte", "\xf0\x80\x80\x80", kBad + kBad + kBad + kBad},
         {"F4 past U+10FFFF", "\xf4\x90\x80\x80", kBad + kBad + kBad + kBad},
-        {"3-byte lead and one good byte, then ASCII", "\xe2\x82" "a", kBad + Char('a')},
-        {"4-byte lead and two good bytes, then ASCII", "\xf0\x9f\x98" "a", kBad + Char('a')},
+        {"3-byte lead and one good byte, then ASCII",
+         "\xe2\x82"
+         "a",
+         kBad + Char('a')},
+        {"4-byte lead and two good bytes, then ASCII",
+         "\xf0\x9f\x98"
+         "a",
+         kBad + Char('a')},
         {"lead, then another lead", "\xc3\xc3\xa9", kBad + Text(0xE9)},
-        {"truncated before ESC: ESC is kept", "\xe2\x82" + Esc("[A"), kBad + Key(0x26, 0x48, 0, ENHANCED_KEY)},
+        {"truncated before ESC: ESC is kept", "\xe2\x82" + Esc("[A"),
+         kBad + Key(0x26, 0x48, 0, ENHANCED_KEY)},
         {"lead then ESC", "\xc3\x1b", kBad + Key(0x1B, 0x01, 0x1B, 0)},
-        {"raw C1 CSI byte", "\x9b" "A", kBad + Char('A')},
+        {"raw C1 CSI byte",
+         "\x9b"
+         "A",
+         kBad + Char('A')},
     });
 }
 
-TEST(Utf8Input, UnfinishedTailWaitsThenBecomesReplacement) {
+TEST(Utf8Input, UnfinishedTailWaitsThenBecomesReplacement)
+{
     InputParserState state;
     InitInputParser(&state);
     INPUT_RECORD rgir[kMaxRecordsPerInput];
@@ -72,4 +86,4 @@ TEST(Utf8Input, UnfinishedTailWaitsThenBecomesReplacement) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -63,8 +63,7 @@ FILE *OpenCaptureFile()
     for (int cTries = 0; cTries < 100; cTries++) {
         char szName[64];
         std::snprintf(szName, sizeof szName, "stdout-capture-%d-%u.tmp", _getpid(), cOpened++);
-        int fd = _open(szName, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY,
-                       _S_IREAD | _S_IWRITE);
+        int fd = _open(szName, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
         if (fd >= 0)
             return _fdopen(fd, "w+b");
     }
@@ -74,7 +73,7 @@ FILE *OpenCaptureFile()
 #endif
 }
 
-}  // namespace
+} // namespace
 
 void BeginStdoutCapture()
 {

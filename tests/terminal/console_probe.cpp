@@ -19,16 +19,14 @@ void PrintRecord(const INPUT_RECORD &ir)
     case KEY_EVENT: {
         const KEY_EVENT_RECORD &ker = ir.Event.KeyEvent;
         std::printf("key %s vk=0x%02x ch=0x%04x state=0x%04x\n", ker.bKeyDown ? "down" : "up",
-                    static_cast<unsigned>(ker.wVirtualKeyCode),
-                    static_cast<unsigned>(ker.uChar.UnicodeChar),
+                    static_cast<unsigned>(ker.wVirtualKeyCode), static_cast<unsigned>(ker.uChar.UnicodeChar),
                     static_cast<unsigned>(ker.dwControlKeyState));
         break;
     }
     case MOUSE_EVENT: {
         const MOUSE_EVENT_RECORD &mer = ir.Event.MouseEvent;
-        std::printf("mouse %d,%d buttons=0x%08x flags=0x%x\n", mer.dwMousePosition.X,
-                    mer.dwMousePosition.Y, static_cast<unsigned>(mer.dwButtonState),
-                    static_cast<unsigned>(mer.dwEventFlags));
+        std::printf("mouse %d,%d buttons=0x%08x flags=0x%x\n", mer.dwMousePosition.X, mer.dwMousePosition.Y,
+                    static_cast<unsigned>(mer.dwButtonState), static_cast<unsigned>(mer.dwEventFlags));
         break;
     }
     case WINDOW_BUFFER_SIZE_EVENT:
@@ -44,7 +42,7 @@ void PrintRecord(const INPUT_RECORD &ir)
     }
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {

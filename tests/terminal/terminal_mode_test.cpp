@@ -29,20 +29,15 @@ TEST(InputModeAcceptance, RefusesUnknownBitsAndEchoWithoutLineInput)
         bool fAccepted;
     };
     const Case kCases[] = {
-        {0x0000, true},
-        {0x0018, true},   // tamsel
-        {0x0008, true},   // tamsel_nomouse
-        {0x0007, true},
-        {0x0006, true},
-        {0x01F7, true},   // a new Windows console
-        {0x03FF, true},   // every known bit
-        {0x03FB, true},   // every known bit but echo
-        {0x0004, false},  // echo alone
-        {0x0005, false},  // echo with processed input, still no line input
-        {0x03FD, false},  // every bit but line input
-        {0x0400, false},
-        {0x0418, false},
-        {0x80000000u, false},
+        {0x0000, true},  {0x0018, true},                  // tamsel
+        {0x0008, true},                                   // tamsel_nomouse
+        {0x0007, true},  {0x0006, true},  {0x01F7, true}, // a new Windows console
+        {0x03FF, true},                                   // every known bit
+        {0x03FB, true},                                   // every known bit but echo
+        {0x0004, false},                                  // echo alone
+        {0x0005, false},                                  // echo with processed input, still no line input
+        {0x03FD, false},                                  // every bit but line input
+        {0x0400, false}, {0x0418, false}, {0x80000000u, false},
     };
     for (const Case &c : kCases)
         EXPECT_EQ(IsInputModeAccepted(c.dwMode), c.fAccepted) << std::hex << c.dwMode;
@@ -114,8 +109,7 @@ TEST(TermiosForInputMode, EveryAcceptedModeReadsBackAsItsTerminalBits)
         for (DWORD dwMode = 0; dwMode <= kKnownInputModeBits; dwMode++) {
             if (!IsInputModeAccepted(dwMode))
                 continue;
-            EXPECT_EQ(InputModeFromTermios(TermiosForInputMode(tioFound, dwMode)),
-                      dwMode & kTermiosModeBits)
+            EXPECT_EQ(InputModeFromTermios(TermiosForInputMode(tioFound, dwMode)), dwMode & kTermiosModeBits)
                 << std::hex << dwMode;
         }
     }
@@ -146,4 +140,4 @@ TEST(TrackingForInputMode, MouseWithItsBitFocusWheneverInputIsRaw)
     EXPECT_EQ(TrackingForInputMode(0x01F7), 0u);
 }
 
-}  // namespace
+} // namespace
