@@ -8,16 +8,36 @@
 #include "console/sequence_keys.h"
 #include "console/utf8_decoder.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace {
+
+// The most bytes one call skips of a sequence being thrown away; every other
+// input is a few bytes.
+constexpr size_t kMaxDiscardPart = size_t{1} << 30;
+
+ParseResult MakeResult(ParseStatus status, size_t cbConsumed, size_t cRecords)
+{
+    // The status and the byte count share one register on the way out. Put
+    // together field by field, GCC may merge them in a stack slot and read
+    // them back as one word, a load the two narrower stores cannot forward to.
+    const uint64_t uLow = static_cast<uint32_t>(status) | static_cast<uint64_t>(cbConsumed) << 32;
+    ParseResult result;
+    static_assert(offsetof(ParseResult, cbConsumed) == 4 && sizeof(ParseResult) == 12, "two words");
+    std::memcpy(&result, &uLow, sizeof(uLow));
+    result.cRecords = static_cast<uint32_t>(cRecords);
+    return result;
+}
 
 ParseResult NeedMore()
 {
-    return {ParseStatus::kNeedMore, 0, 0};
+    return MakeResult(ParseStatus::kNeedMore, 0, 0);
 }
 
 ParseResult ReportStroke(const KeyStroke &stroke, size_t cb, ParseStatus status, INPUT_RECORD *pirOut)
 {
-    return {status, cb, WriteKeyStroke(stroke, pirOut)};
+    return MakeResult(status, cb, WriteKeyStroke(stroke, pirOut));
 }
 
 ParseResult ReportKey(const KeyInfo &key, DWORD dwExtraState, size_t cb, INPUT_RECORD *pirOut)
@@ -61,8 +81,11 @@ ParseResult ParseUtf8(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes,
 ParseResult ContinueDiscarding(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
                                bool fNoMoreBytes, bool *pfHandled)
 {
-    const DiscardResult discard =
-        SkipDiscardedBytes(pbInput, cbInput, pState->fDiscardingString, fNoMoreBytes);
+    // A result counts bytes in 32 bits, so a longer run goes a part at a
+    // time; a part ends where more bytes follow.
+    const bool fPart = cbInput > kMaxDiscardPart;
+    const DiscardResult discard = SkipDiscardedBytes(pbInput, fPart ? kMaxDiscardPart : cbInput,
+                                                     pState->fDiscardingString, fNoMoreBytes && !fPart);
     *pfHandled = true;
     if (discard.fNeedMore)
         return NeedMore();
@@ -72,7 +95,7 @@ ParseResult ContinueDiscarding(InputParserState *pState, const uint8_t *pbInput,
         *pfHandled = false;
         return NeedMore();
     }
-    return {ParseStatus::kComplete, discard.cbSkipped, 0};
+    return MakeResult(ParseStatus::kComplete, discard.cbSkipped, 0);
 }
 
 ParseResult ReportSequence(InputParserState *pState, const DecodedSequence &decoded, uint32_t msNow,
@@ -83,14 +106,14 @@ ParseResult ReportSequence(InputParserState *pState, const DecodedSequence &deco
         return ReportStroke(decoded.stroke, decoded.cb, ParseStatus::kComplete, pirOut);
     case SequenceKind::kMouse: {
         const bool fRecord = ApplyMouseReport(pState, decoded.mouse, decoded.fSgrMouse, msNow, pirOut);
-        return {ParseStatus::kComplete, decoded.cb, fRecord ? 1u : 0u};
+        return MakeResult(ParseStatus::kComplete, decoded.cb, fRecord ? 1u : 0u);
     }
     case SequenceKind::kFocus:
         pirOut->EventType = FOCUS_EVENT;
         pirOut->Event.FocusEvent.bSetFocus = decoded.fFocusIn ? TRUE : FALSE;
-        return {ParseStatus::kComplete, decoded.cb, 1};
+        return MakeResult(ParseStatus::kComplete, decoded.cb, 1);
     case SequenceKind::kNoRecords:
-        return {ParseStatus::kComplete, decoded.cb, 0};
+        return MakeResult(ParseStatus::kComplete, decoded.cb, 0);
     case SequenceKind::kUnknown:
         return ReportUnknown(decoded.cb, pirOut);
     case SequenceKind::kNeedMore:
@@ -137,7 +160,7 @@ FrameOutcome FrameInput(const uint8_t *pbInput, size_t cbInput, bool fNoMoreByte
         pState->fDiscardingString = IsStringIntroducer(frame.bIntroducer);
         // A long string is a long reply; a long control sequence is garbage.
         if (pState->fDiscardingString)
-            return {ParseStatus::kComplete, frame.cbSequence, 0};
+            return MakeResult(ParseStatus::kComplete, frame.cbSequence, 0);
         return ReportUnknown(frame.cbSequence, pirOut);
     case FrameOutcome::kWhole:
         break;
@@ -265,7 +288,7 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
 {
     const QuickTaken quick = ParseQuickSequence(pState, pbInput, cbInput, msNow, pirOut);
     if (quick.cb != 0)
-        return {ParseStatus::kComplete, quick.cb, quick.cRecords};
+        return MakeResult(ParseStatus::kComplete, quick.cb, quick.cRecords);
     return ParseSequence(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
 }
 
@@ -338,7 +361,7 @@ ParseResult ParseEscape(InputParserState *pState, const uint8_t *pbInput, size_t
     const uint8_t b = pbInput[0];
     if (b < 0x80) {
         if (b != kEsc)
-            return {ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut)};
+            return MakeResult(ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut));
         return ParseEscape(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
     }
     return ParseUtf8(pbInput, cbInput, fNoMoreBytes, pirOut);
@@ -361,7 +384,7 @@ ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, si
         // Keys that fit the prebuilt records only; the rest would need a
         // stack frame here, for every byte.
         if (b < 0x80 && b != kEsc && kAsciiRecords[b].cRecords != 0) {
-            return {ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut)};
+            return MakeResult(ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut));
         }
         // Then the usual sequences, straight to their parser.
         if (b == kEsc && cbInput > 2 && (IsCsiIntroducer(pbInput[1]) || IsSs3Introducer(pbInput[1]))) {

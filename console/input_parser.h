@@ -26,10 +26,11 @@ enum class ParseStatus {
                // unknown sequence
 };
 
+// Twelve bytes, so it comes back in two registers rather than through memory.
 struct ParseResult {
     ParseStatus status;
-    size_t cbConsumed; // bytes taken from the front of the input; 0 for kNeedMore
-    size_t cRecords;   // records written to the output
+    uint32_t cbConsumed; // bytes taken from the front of the input; 0 for kNeedMore
+    uint32_t cRecords;   // records written to the output
 };
 
 // What the parser carries from one input to the next.
