@@ -167,12 +167,10 @@ inline constexpr std::array<AsciiRecords, 128> kAsciiRecords = BuildAsciiRecords
 inline size_t WriteAsciiKey(uint8_t b, INPUT_RECORD *pirOut)
 {
     const AsciiRecords &records = kAsciiRecords[b];
-    if (records.cRecords == 2) {
-        std::memcpy(pirOut, records.rgir, 2 * sizeof(INPUT_RECORD));
-        return 2;
-    }
     if (records.cRecords == 0)
         return WriteKeyStroke(StrokeFromKey(kAsciiKeys[b]), pirOut);
+    // All four, also for a key of two: a fixed copy costs less than a guess
+    // between two and four, which words mixing cases get wrong.
     std::memcpy(pirOut, records.rgir, sizeof(records.rgir));
     return records.cRecords;
 }
