@@ -1,5 +1,7 @@
 #include "console/mouse_reports.h"
 
+#include <array>
+
 namespace {
 
 constexpr uint32_t kMaxCoordinate = 65535;
@@ -153,71 +155,124 @@ MouseDecode DecodeByteMouse(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Mou
     return ReadByteReport(pb, cb, fNoMoreBytes, false, pReport, pcbTaken);
 }
 
+namespace {
+
+// What a report does, by its button, its motion bit and its form; the
+// position, the modifiers and the double-click test are worked out around
+// it. The kind of report changes at random from one to the next, so one
+// table load stands in for the chain of tests that would pick it.
+struct MouseAction {
+    DWORD dwSet;   // button bits held from now on; for a press, its button
+    DWORD dwClear; // button bits let go
+    DWORD dwWheel; // wheel delta, in the high word of the record's buttons
+    DWORD dwFlags; // event flags, before a double click is known
+    bool fRecord;  // false: the report makes no record and changes nothing
+    bool fPress;   // a press, which may be the second of a double click
+};
+
+enum MouseForm : size_t { kSgrPress = 0, kSgrRelease = 1, kByteForm = 2, kMouseForms = 3 };
+
+constexpr size_t kButtonIds = 16; // (uCode & 3) | (uCode & 0xC0) >> 4
+
+constexpr MouseAction BuildMouseAction(uint32_t uId, bool fMotion, size_t iForm)
+{
+    MouseAction action{};
+    action.fRecord = true;
+    const DWORD dwBit = ButtonBit(uId);
+    if (uId >= kWheelUp && uId <= kWheelRight) {
+        if (iForm == kSgrRelease) {
+            action.fRecord = false; // wheels have no release; ignore a stray one
+            return action;
+        }
+        // Buttons 6 and 7 are the horizontal wheel: 6 left (negative), 7
+        // right (positive), the way a Windows console host maps them.
+        const bool fForward = uId == kWheelUp || uId == kWheelRight;
+        action.dwWheel = fForward ? kWheelForward : kWheelBackward;
+        action.dwFlags = uId <= kWheelDown ? MOUSE_WHEELED : MOUSE_HWHEELED;
+    } else if (dwBit == 0 && uId != kNoButton) {
+        action.fRecord = false; // buttons 10 and up have no console bit
+    } else if (fMotion) {
+        // A drag names the button it holds; keep it even if its press was missed.
+        action.dwSet = dwBit;
+        action.dwFlags = MOUSE_MOVED;
+    } else if (iForm == kSgrRelease) {
+        action.dwClear = dwBit;
+    } else if (uId == kNoButton) {
+        // The byte forms cannot say which button went up, so all of them did.
+        if (iForm == kByteForm)
+            action.dwClear = ~DWORD{0};
+    } else {
+        action.dwSet = dwBit;
+        action.fPress = true;
+    }
+    return action;
+}
+
+using MouseActionTable = std::array<std::array<std::array<MouseAction, kButtonIds>, 2>, kMouseForms>;
+
+constexpr MouseActionTable BuildMouseActions()
+{
+    MouseActionTable rgActions{};
+    for (size_t iForm = 0; iForm < kMouseForms; ++iForm) {
+        for (size_t iMotion = 0; iMotion < 2; ++iMotion) {
+            for (uint32_t uId = 0; uId < kButtonIds; ++uId)
+                rgActions[iForm][iMotion][uId] = BuildMouseAction(uId, iMotion != 0, iForm);
+        }
+    }
+    return rgActions;
+}
+
+constexpr MouseActionTable kMouseActions = BuildMouseActions();
+
+// Control-key state by modifier bits 4, 8 and 16 of the button code.
+constexpr DWORD kMouseModifiers[8] = {
+    0,
+    SHIFT_PRESSED,
+    LEFT_ALT_PRESSED,
+    SHIFT_PRESSED | LEFT_ALT_PRESSED,
+    LEFT_CTRL_PRESSED,
+    SHIFT_PRESSED | LEFT_CTRL_PRESSED,
+    LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED,
+    SHIFT_PRESSED | LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED,
+};
+
+} // namespace
+
 bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool fSgr, uint32_t msNow,
                       INPUT_RECORD *pir)
 {
     const uint32_t uCode = report.uCode;
     const uint32_t uId = (uCode & 3) | ((uCode & 0xC0) >> 4);
-    const bool fMotion = (uCode & 32) != 0;
+    const size_t iMotion = (uCode >> 5) & 1;
+    const size_t iForm = report.fSgrRelease ? kSgrRelease : fSgr ? kSgrPress : kByteForm;
+    const MouseAction &action = kMouseActions[iForm][iMotion][uId & (kButtonIds - 1)];
+    if (!action.fRecord)
+        return false;
     const SHORT x = ClampToShort(report.x);
     const SHORT y = ClampToShort(report.y);
-    DWORD dwState = 0;
-    if (uCode & 4)
-        dwState |= SHIFT_PRESSED;
-    if (uCode & 8)
-        dwState |= LEFT_ALT_PRESSED;
-    if (uCode & 16)
-        dwState |= LEFT_CTRL_PRESSED;
+    const DWORD dwHeld = (pState->dwButtonState | action.dwSet) & ~action.dwClear;
+    pState->dwButtonState = dwHeld;
 
-    DWORD dwButtons = 0;
-    DWORD dwFlags = 0;
-    const DWORD dwBit = ButtonBit(uId);
-    if (uId >= kWheelUp && uId <= kWheelRight) {
-        if (report.fSgrRelease)
-            return false; // wheels have no release; ignore a stray one
-        // Buttons 6 and 7 are the horizontal wheel: 6 left (negative), 7
-        // right (positive), the way a Windows console host maps them.
-        const bool fForward = uId == kWheelUp || uId == kWheelRight;
-        dwButtons = (fForward ? kWheelForward : kWheelBackward) | pState->dwButtonState;
-        dwFlags = uId <= kWheelDown ? MOUSE_WHEELED : MOUSE_HWHEELED;
-    } else if (dwBit == 0 && uId != kNoButton) {
-        return false; // buttons 10 and up have no console bit
-    } else if (fMotion) {
-        // A drag names the button it holds; keep it even if its press was missed.
-        pState->dwButtonState |= dwBit;
-        dwButtons = pState->dwButtonState;
-        dwFlags = MOUSE_MOVED;
-    } else if (report.fSgrRelease) {
-        pState->dwButtonState &= ~dwBit;
-        dwButtons = pState->dwButtonState;
-    } else if (uId == kNoButton) {
-        // The byte forms cannot say which button went up, so all of them did.
-        if (!fSgr)
-            pState->dwButtonState = 0;
-        dwButtons = pState->dwButtonState;
-    } else {
-        pState->dwButtonState |= dwBit;
-        dwButtons = pState->dwButtonState;
-        const bool fDouble = pState->dwLastPressButton == dwBit && pState->xLastPress == x &&
-                             pState->yLastPress == y &&
-                             static_cast<uint32_t>(msNow - pState->msLastPress) <= kDoubleClickMs;
-        if (fDouble) {
-            dwFlags = DOUBLE_CLICK;
-            pState->dwLastPressButton = 0; // a third click starts over
-        } else {
-            pState->dwLastPressButton = dwBit;
-            pState->xLastPress = x;
-            pState->yLastPress = y;
-            pState->msLastPress = msNow;
-        }
-    }
+    // The double-click tracker is updated by selects, not a branch on
+    // whether this is a press: presses come between motion and wheel reports
+    // at random.
+    const DWORD dwBit = action.dwSet;
+    const bool fDouble = action.fPress & (pState->dwLastPressButton == dwBit) & (pState->xLastPress == x) &
+                         (pState->yLastPress == y) &
+                         (static_cast<uint32_t>(msNow - pState->msLastPress) <= kDoubleClickMs);
+    const bool fFirstPress = action.fPress & !fDouble;
+    // A third click starts over.
+    pState->dwLastPressButton = fDouble ? 0 : fFirstPress ? dwBit : pState->dwLastPressButton;
+    pState->xLastPress = fFirstPress ? x : pState->xLastPress;
+    pState->yLastPress = fFirstPress ? y : pState->yLastPress;
+    pState->msLastPress = fFirstPress ? msNow : pState->msLastPress;
 
     pir->EventType = MOUSE_EVENT;
     MOUSE_EVENT_RECORD &mer = pir->Event.MouseEvent;
     mer.dwMousePosition.X = x;
     mer.dwMousePosition.Y = y;
-    mer.dwButtonState = dwButtons;
-    mer.dwControlKeyState = dwState;
-    mer.dwEventFlags = dwFlags;
+    mer.dwButtonState = action.dwWheel | dwHeld;
+    mer.dwControlKeyState = kMouseModifiers[(uCode >> 2) & 7];
+    mer.dwEventFlags = action.dwFlags | (fDouble ? DOUBLE_CLICK : 0);
     return true;
 }
