@@ -383,7 +383,7 @@ ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, si
         const uint8_t b = pbInput[0];
         // Keys that fit the prebuilt records only; the rest would need a
         // stack frame here, for every byte.
-        if (b < 0x80 && b != kEsc && kAsciiRecords[b].cRecords != 0) {
+        if (b < 0x80 && b != kEsc && kAsciiRecords.rgcRecords[b] != 0) {
             return MakeResult(ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut));
         }
         // Then the usual sequences, straight to their parser.

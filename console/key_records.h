@@ -141,36 +141,39 @@ inline size_t WriteKeyStroke(const KeyStroke &stroke, INPUT_RECORD *pirOut)
 // records than fit (Ctrl+Shift keys) have cRecords 0 and take the long way.
 constexpr size_t kAsciiRecordsMax = 4;
 
-struct AsciiRecords {
-    INPUT_RECORD rgir[kAsciiRecordsMax];
-    size_t cRecords;
+// The counts apart from the records: the count is known early and the
+// records sit at an 80-byte stride, which is quicker to index than one with
+// the count inside.
+struct AsciiRecordTable {
+    INPUT_RECORD rgir[128][kAsciiRecordsMax];
+    uint8_t rgcRecords[128];
 };
 
-constexpr std::array<AsciiRecords, 128> BuildAsciiRecords()
+constexpr AsciiRecordTable BuildAsciiRecords()
 {
-    std::array<AsciiRecords, 128> rgRecords{};
+    AsciiRecordTable table{};
     for (size_t b = 0; b < 128; ++b) {
         INPUT_RECORD rgir[kMaxKeyStrokeRecords]{};
         const size_t cRecords = BuildKeyStrokeRecords(StrokeFromKey(kAsciiKeys[b]), rgir);
         if (cRecords > kAsciiRecordsMax)
             continue;
         for (size_t i = 0; i < cRecords; ++i)
-            rgRecords[b].rgir[i] = rgir[i];
-        rgRecords[b].cRecords = cRecords;
+            table.rgir[b][i] = rgir[i];
+        table.rgcRecords[b] = static_cast<uint8_t>(cRecords);
     }
-    return rgRecords;
+    return table;
 }
 
-inline constexpr std::array<AsciiRecords, 128> kAsciiRecords = BuildAsciiRecords();
+inline constexpr AsciiRecordTable kAsciiRecords = BuildAsciiRecords();
 
 // WriteKeyStroke for a 7-bit byte's key.
 inline size_t WriteAsciiKey(uint8_t b, INPUT_RECORD *pirOut)
 {
-    const AsciiRecords &records = kAsciiRecords[b];
-    if (records.cRecords == 0)
+    const size_t cRecords = kAsciiRecords.rgcRecords[b];
+    if (cRecords == 0)
         return WriteKeyStroke(StrokeFromKey(kAsciiKeys[b]), pirOut);
     // All four, also for a key of two: a fixed copy costs less than a guess
     // between two and four, which words mixing cases get wrong.
-    std::memcpy(pirOut, records.rgir, sizeof(records.rgir));
-    return records.cRecords;
+    std::memcpy(pirOut, kAsciiRecords.rgir[b], sizeof(kAsciiRecords.rgir[b]));
+    return cRecords;
 }
