@@ -55,15 +55,21 @@ const ReportCase kReportCases[] = {
     {"focus", RecordOfType(FOCUS_EVENT), "", ""},
 };
 
+// Every row of the table under one profile, against the row's text for it.
+void ExpectEveryRecord(const VariantProfile &profile, const char *ReportCase::*pExpected)
+{
+    for (const ReportCase &rc : kReportCases) {
+        Dispatched d = Dispatch(rc.ir, profile);
+        EXPECT_TRUE(d.fAccepted) << rc.pszName;
+        EXPECT_EQ(d.text, rc.*pExpected) << rc.pszName;
+    }
+}
+
 #ifdef TAMSEL_REPORT_MOUSE
 
 TEST(EventReports, EveryRecordUnderTamsel)
 {
-    for (const ReportCase &rc : kReportCases) {
-        Dispatched d = Dispatch(rc.ir, kTamselProfile);
-        EXPECT_TRUE(d.fAccepted) << rc.pszName;
-        EXPECT_EQ(d.text, rc.pszTamsel) << rc.pszName;
-    }
+    ExpectEveryRecord(kTamselProfile, &ReportCase::pszTamsel);
 }
 
 TEST(EventReports, AnyNonZeroStateWithoutAWholeButtonValueIsButtonDown)
@@ -105,11 +111,7 @@ TEST(EventReports, FlagsWithSeveralBitsOrUnknownBitsAreUnknown)
 
 TEST(EventReports, EveryRecordUnderNoMouse)
 {
-    for (const ReportCase &rc : kReportCases) {
-        Dispatched d = Dispatch(rc.ir, kNoMouseProfile);
-        EXPECT_TRUE(d.fAccepted) << rc.pszName;
-        EXPECT_EQ(d.text, rc.pszNoMouse) << rc.pszName;
-    }
+    ExpectEveryRecord(kNoMouseProfile, &ReportCase::pszNoMouse);
 }
 
 TEST(EventReports, AnyNonZeroKeyDownIsAPress)
