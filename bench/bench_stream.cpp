@@ -17,13 +17,17 @@ struct Lcg {
 const char *const kWords[] = {"the",  "console", "input",    "monitor", "reads",  "records",
                               "from", "a",       "terminal", "and",     "prints", "one",
                               "line", "for",     "each",     "key",     "Mouse",  "OK"};
+// Two-, three- and four-byte UTF-8.
 const char *const kUtf8Words[] = {"caf\xc3\xa9",
                                   "\xe2\x82\xac"
                                   "5",
                                   "na\xc3\xafve",
                                   "\xe6\x97\xa5\xe6\x9c\xac",
                                   "\xf0\x9f\x98\x80",
-                                  "\xd0\xbf\xd1\x80\xd0\xb8"};
+                                  "\xd0\xbf\xd1\x80\xd0\xb8",
+                                  "\xf0\x9d\x84\x9e"};
+// Arrows with and without modifiers, navigation and function keys in their
+// CSI and SS3 forms, and the control keys of editing.
 const char *const kKeys[] = {
     "\x1b[A",     "\x1b[B",  "\x1b[C", "\x1b[D", "\x1b[1;5C", "\x1b[1;5D", "\x1b[1;2A",
     "\x1b[1;3B",  "\x1bOA",  "\x1bOB", "\x1b[H", "\x1b[F",    "\x1b[3~",   "\x1b[5~",
@@ -31,24 +35,43 @@ const char *const kKeys[] = {
     "\x1b[17;2~", "\r",      "\x7f",   "\t",     "\x01",      "\x17",
 };
 
+void AppendSgr(std::string *pOut, uint32_t uCode, uint32_t x, uint32_t y, bool fRelease)
+{
+    *pOut += "\x1b[<" + std::to_string(uCode) + ";" + std::to_string(x) + ";" + std::to_string(y) +
+             (fRelease ? "m" : "M");
+}
+
+// What a hand on the mouse sends: clicks of each button (some with Ctrl or
+// Shift), drags that end in a release, runs of plain motion, wheel turns.
 void AppendSgrMouse(std::string *pOut, Lcg *pRng)
 {
-    const uint32_t x = 1 + pRng->Next(200);
-    const uint32_t y = 1 + pRng->Next(60);
-    const std::string xy = ";" + std::to_string(x) + ";" + std::to_string(y);
-    switch (pRng->Next(4)) {
-    case 0:
-        *pOut += "\x1b[<0" + xy + "M\x1b[<0" + xy + "m";
-        break; // click
-    case 1:
-        *pOut += "\x1b[<35" + xy + "M";
-        break; // motion
-    case 2:
-        *pOut += "\x1b[<32" + xy + "M";
-        break; // drag
-    default:
-        *pOut += (pRng->Next(2) ? "\x1b[<64" : "\x1b[<65") + xy + "M";
-        break; // wheel
+    uint32_t x = 1 + pRng->Next(200);
+    uint32_t y = 1 + pRng->Next(60);
+    const uint32_t uButton = pRng->Next(4) == 0 ? 1 + pRng->Next(2) : 0;
+    switch (pRng->Next(5)) {
+    case 0: { // click, now and then with Shift (4) or Ctrl (16)
+        const uint32_t uMods = pRng->Next(5) == 0 ? (pRng->Next(2) ? 4 : 16) : 0;
+        AppendSgr(pOut, uButton | uMods, x, y, false);
+        AppendSgr(pOut, uButton | uMods, x, y, true);
+        break;
+    }
+    case 1: { // drag
+        AppendSgr(pOut, uButton, x, y, false);
+        for (uint32_t i = 1 + pRng->Next(4); i > 0; --i)
+            AppendSgr(pOut, 32 | uButton, ++x, y, false);
+        AppendSgr(pOut, uButton, x, y, true);
+        break;
+    }
+    case 2: // motion with no button held
+        for (uint32_t i = 1 + pRng->Next(3); i > 0; --i)
+            AppendSgr(pOut, 35, x++, y, false);
+        break;
+    default: { // wheel: mostly vertical, sometimes sideways or with Ctrl
+        const uint32_t uPick = pRng->Next(10);
+        const uint32_t uCode = uPick < 7 ? 64 + pRng->Next(2) : uPick < 9 ? 66 + pRng->Next(2) : 80;
+        AppendSgr(pOut, uCode, x, y, false);
+        break;
+    }
     }
 }
 
@@ -67,8 +90,10 @@ std::string BuildTerminalStream(size_t cbTarget)
         } else if (uPick < 65) {
             out += kUtf8Words[rng.Next(sizeof(kUtf8Words) / sizeof(kUtf8Words[0]))];
             out += ' ';
-        } else if (uPick < 85) {
+        } else if (uPick < 84) {
             out += kKeys[rng.Next(sizeof(kKeys) / sizeof(kKeys[0]))];
+        } else if (uPick < 86) {
+            out += rng.Next(2) ? "\x1b[I" : "\x1b[O"; // focus in, focus out
         } else {
             AppendSgrMouse(&out, &rng);
         }

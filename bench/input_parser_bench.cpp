@@ -1,11 +1,16 @@
-// Our input parser against libtermkey on one byte stream, in bytes per second.
+// Our input parser against libtermkey on one byte stream, and the floor: a
+// scan of the same bytes for ESC. Each parser's benchmark also reports what
+// it read, kind by kind, so the figures can be checked to measure the same
+// events.
 #include <benchmark/benchmark.h>
 #include <termkey.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "bench/bench_stream.h"
+#include "bench/event_kinds.h"
 #include "console/input_parser.h"
 
 namespace {
@@ -18,6 +23,15 @@ const std::string &Stream()
 {
     static const std::string stream = BuildTerminalStream(kStreamBytes);
     return stream;
+}
+
+void SetCounters(benchmark::State &state, const EventCounts &counts, size_t cEventsPerPass)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Stream().size()));
+    state.counters["events"] = benchmark::Counter(static_cast<double>(cEventsPerPass),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+    for (size_t i = 0; i < kKindCount; ++i)
+        state.counters[std::string("n_") + kEventKindNames[i]] = static_cast<double>(counts.rgc[i]);
 }
 
 void BM_TamselInputParser(benchmark::State &state)
@@ -43,64 +57,93 @@ void BM_TamselInputParser(benchmark::State &state)
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cb));
-    state.counters["inputs"] = static_cast<double>(cInputs);
+    SetCounters(state, CountTamselEvents(stream), cInputs);
 }
 
-// pszTerm picks libtermkey's key tables. With "xterm" its terminfo driver
-// takes the "ESC [ <" of an SGR mouse report for the old three-byte form
-// (the terminfo kmous string), so the report's digits come out as keys; a
-// name with no terminfo entry leaves only its CSI driver, which reads the
-// stream as we do.
-void RunLibtermkey(benchmark::State &state, const char *pszTerm)
+// Pushes the stream as the console reader would read it and takes every
+// key, interpreting the mouse reports as a monitor must.
+size_t RunTermkeyPass(TermKey *ptk, const std::string &stream)
 {
-    const std::string &stream = Stream();
     const char *pch = stream.data();
     const size_t cb = stream.size();
-    TermKey *ptk = termkey_new_abstract(pszTerm, TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS);
+    size_t iByte = 0;
+    size_t cInputs = 0;
+    TermKeyKey key;
+    while (iByte < cb) {
+        size_t cbPush = termkey_get_buffer_remaining(ptk);
+        if (cbPush > cb - iByte)
+            cbPush = cb - iByte;
+        iByte += termkey_push_bytes(ptk, pch + iByte, cbPush);
+        while (termkey_getkey(ptk, &key) == TERMKEY_RES_KEY) {
+            if (key.type == TERMKEY_TYPE_MOUSE) {
+                TermKeyMouseEvent event;
+                int nButton = 0, nLine = 0, nCol = 0;
+                termkey_interpret_mouse(ptk, &key, &event, &nButton, &nLine, &nCol);
+                benchmark::DoNotOptimize(nLine);
+            }
+            benchmark::DoNotOptimize(key);
+            ++cInputs;
+        }
+    }
+    while (termkey_getkey_force(ptk, &key) == TERMKEY_RES_KEY)
+        ++cInputs;
+    return cInputs;
+}
+
+void RunLibtermkey(benchmark::State &state, TermKey *ptk)
+{
+    const std::string &stream = Stream();
+    termkey_set_buffer_size(ptk, kReaderBufferBytes);
+    size_t cInputs = 0;
+    for (auto _ : state) {
+        cInputs = RunTermkeyPass(ptk, stream);
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, CountLibtermkeyEvents(ptk, stream, kReaderBufferBytes), cInputs);
+    termkey_destroy(ptk);
+}
+
+// libtermkey as it reads an xterm: its terminfo keys first, then its CSI
+// driver, which takes the SGR mouse reports.
+void BM_Libtermkey(benchmark::State &state)
+{
+    const char *pszError = nullptr;
+    TermKey *ptk = OpenBenchTermkey(TAMSEL_BENCH_TERMINFO_DIR, &pszError);
+    if (ptk == nullptr) {
+        state.SkipWithError(pszError);
+        return;
+    }
+    RunLibtermkey(state, ptk);
+}
+
+// libtermkey with no terminfo entry: its CSI driver alone.
+void BM_LibtermkeyCsiOnly(benchmark::State &state)
+{
+    TermKey *ptk = termkey_new_abstract("tamsel-bench-no-terminfo", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS);
     if (ptk == nullptr) {
         state.SkipWithError("termkey_new_abstract failed");
         return;
     }
-    termkey_set_buffer_size(ptk, kReaderBufferBytes);
-    size_t cInputs = 0;
-    for (auto _ : state) {
-        size_t iByte = 0;
-        cInputs = 0;
-        TermKeyKey key;
-        while (iByte < cb) {
-            // Push what fits, as the console reader would read it.
-            size_t cbPush = termkey_get_buffer_remaining(ptk);
-            if (cbPush > cb - iByte)
-                cbPush = cb - iByte;
-            iByte += termkey_push_bytes(ptk, pch + iByte, cbPush);
-            while (termkey_getkey(ptk, &key) == TERMKEY_RES_KEY) {
-                if (key.type == TERMKEY_TYPE_MOUSE) {
-                    TermKeyMouseEvent event;
-                    int nButton = 0, nLine = 0, nCol = 0;
-                    termkey_interpret_mouse(ptk, &key, &event, &nButton, &nLine, &nCol);
-                    benchmark::DoNotOptimize(nLine);
-                }
-                benchmark::DoNotOptimize(key);
-                ++cInputs;
-            }
-        }
-        while (termkey_getkey_force(ptk, &key) == TERMKEY_RES_KEY)
-            ++cInputs;
-        benchmark::ClobberMemory();
-    }
-    termkey_destroy(ptk);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cb));
-    state.counters["inputs"] = static_cast<double>(cInputs);
+    RunLibtermkey(state, ptk);
 }
 
-void BM_Libtermkey(benchmark::State &state)
+// No parser can read the bytes faster than it can find the ESC bytes in them.
+void BM_MemchrFloor(benchmark::State &state)
 {
-    RunLibtermkey(state, "xterm");
-}
-void BM_LibtermkeyCsiOnly(benchmark::State &state)
-{
-    RunLibtermkey(state, "tamsel-bench-no-terminfo");
+    const std::string &stream = Stream();
+    const char *pchEnd = stream.data() + stream.size();
+    size_t cEscapes = 0;
+    for (auto _ : state) {
+        cEscapes = 0;
+        const char *pch = stream.data();
+        while ((pch = static_cast<const char *>(std::memchr(pch, 0x1b, pchEnd - pch))) != nullptr) {
+            ++cEscapes;
+            ++pch;
+        }
+        benchmark::DoNotOptimize(cEscapes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+    state.counters["escapes"] = static_cast<double>(cEscapes);
 }
 
 } // namespace
@@ -108,5 +151,6 @@ void BM_LibtermkeyCsiOnly(benchmark::State &state)
 BENCHMARK(BM_TamselInputParser)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Libtermkey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibtermkeyCsiOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

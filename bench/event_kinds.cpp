@@ -1,0 +1,148 @@
+#include "bench/event_kinds.h"
+
+#include <cstdlib>
+
+#include "console/input_parser.h"
+
+const char *const kEventKindNames[kKindCount] = {"key",  "mouse_press", "mouse_release", "mouse_motion",
+                                                 "mouse_drag", "mouse_wheel", "focus",   "other"};
+
+uint64_t EventCounts::Total() const
+{
+    uint64_t c = 0;
+    for (uint64_t cKind : rgc)
+        c += cKind;
+    return c;
+}
+
+namespace {
+
+EventKind ClassifyMouseRecord(const MOUSE_EVENT_RECORD &mer, DWORD dwHeldBefore)
+{
+    switch (mer.dwEventFlags) {
+    case MOUSE_WHEELED:
+    case MOUSE_HWHEELED:
+        return kKindMouseWheel;
+    case MOUSE_MOVED:
+        return mer.dwButtonState == 0 ? kKindMouseMotion : kKindMouseDrag;
+    default:
+        // A press adds a button to those held; a release takes one away.
+        return (mer.dwButtonState & ~dwHeldBefore) != 0 ? kKindMousePress : kKindMouseRelease;
+    }
+}
+
+} // namespace
+
+EventCounts CountTamselEvents(const std::string &stream)
+{
+    EventCounts counts{};
+    InputParserState parser;
+    InitInputParser(&parser);
+    INPUT_RECORD rgir[kMaxRecordsPerInput];
+    const uint8_t *pb = reinterpret_cast<const uint8_t *>(stream.data());
+    size_t iByte = 0;
+    DWORD dwHeld = 0;
+    while (iByte < stream.size()) {
+        ParseResult result = ParseInputBytes(&parser, pb + iByte, stream.size() - iByte, false, 0, rgir);
+        if (result.status == ParseStatus::kNeedMore)
+            result = ParseInputBytes(&parser, pb + iByte, stream.size() - iByte, true, 0, rgir);
+        iByte += result.cbConsumed;
+        EventKind kind = kKindOther;
+        if (result.status == ParseStatus::kComplete && result.cRecords > 0) {
+            switch (rgir[0].EventType) {
+            case KEY_EVENT:
+                kind = kKindKey;
+                break;
+            case MOUSE_EVENT:
+                kind = ClassifyMouseRecord(rgir[0].Event.MouseEvent, dwHeld);
+                dwHeld = rgir[0].Event.MouseEvent.dwButtonState;
+                break;
+            case FOCUS_EVENT:
+                kind = kKindFocus;
+                break;
+            default:
+                break;
+            }
+        }
+        ++counts.rgc[kind];
+    }
+    return counts;
+}
+
+EventKind ClassifyTermkeyKey(TermKey *ptk, const TermKeyKey &key)
+{
+    switch (key.type) {
+    case TERMKEY_TYPE_UNICODE:
+    case TERMKEY_TYPE_FUNCTION:
+    case TERMKEY_TYPE_KEYSYM:
+        return kKindKey;
+    case TERMKEY_TYPE_MOUSE: {
+        TermKeyMouseEvent event;
+        int nButton = 0, nLine = 0, nCol = 0;
+        termkey_interpret_mouse(ptk, &key, &event, &nButton, &nLine, &nCol);
+        // The report's own button code: libtermkey names plain motion a
+        // release and sideways wheels unknown.
+        const unsigned uCode = static_cast<unsigned char>(key.code.mouse[0]);
+        if (uCode & 0x40)
+            return kKindMouseWheel;
+        if (uCode & 0x20)
+            return (uCode & 3) == 3 ? kKindMouseMotion : kKindMouseDrag;
+        if (event == TERMKEY_MOUSE_RELEASE)
+            return kKindMouseRelease;
+        return event == TERMKEY_MOUSE_PRESS ? kKindMousePress : kKindOther;
+    }
+    case TERMKEY_TYPE_UNKNOWN_CSI: {
+        long rgArgs[16];
+        size_t cArgs = 16;
+        unsigned long ulCmd = 0;
+        if (termkey_interpret_csi(ptk, &key, rgArgs, &cArgs, &ulCmd) == TERMKEY_RES_KEY &&
+            (ulCmd == 'I' || ulCmd == 'O'))
+            return kKindFocus;
+        return kKindOther;
+    }
+    default:
+        return kKindOther;
+    }
+}
+
+EventCounts CountLibtermkeyEvents(TermKey *ptk, const std::string &stream, size_t cbChunk)
+{
+    EventCounts counts{};
+    size_t iByte = 0;
+    TermKeyKey key;
+    while (iByte < stream.size()) {
+        size_t cbPush = termkey_get_buffer_remaining(ptk);
+        if (cbPush > cbChunk)
+            cbPush = cbChunk;
+        if (cbPush > stream.size() - iByte)
+            cbPush = stream.size() - iByte;
+        iByte += termkey_push_bytes(ptk, stream.data() + iByte, cbPush);
+        while (termkey_getkey(ptk, &key) == TERMKEY_RES_KEY)
+            ++counts.rgc[ClassifyTermkeyKey(ptk, key)];
+    }
+    while (termkey_getkey_force(ptk, &key) == TERMKEY_RES_KEY)
+        ++counts.rgc[ClassifyTermkeyKey(ptk, key)];
+    return counts;
+}
+
+TermKey *OpenBenchTermkey(const char *pszTerminfoDir, const char **ppszError)
+{
+    setenv("TERMINFO", pszTerminfoDir, 1);
+    TermKey *ptk = termkey_new_abstract("tamsel-bench-xterm", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS);
+    if (ptk == nullptr) {
+        *ppszError = "termkey_new_abstract failed";
+        return nullptr;
+    }
+    // The probe key exists only in our entry: without it libtermkey would
+    // fall back to its CSI driver alone and measure less work.
+    termkey_push_bytes(ptk, "\x1b[99z", 5);
+    TermKeyKey key;
+    const bool fLoaded = termkey_getkey(ptk, &key) == TERMKEY_RES_KEY && key.type == TERMKEY_TYPE_FUNCTION &&
+                         key.code.number == 63;
+    if (!fLoaded) {
+        termkey_destroy(ptk);
+        *ppszError = "the tamsel-bench-xterm terminfo entry did not load";
+        return nullptr;
+    }
+    return ptk;
+}
