@@ -4,8 +4,8 @@
 
 #include "console/input_parser.h"
 
-const char *const kEventKindNames[kKindCount] = {"key",  "mouse_press", "mouse_release", "mouse_motion",
-                                                 "mouse_drag", "mouse_wheel", "focus",   "other"};
+const char *const kEventKindNames[kKindCount] = {"key",        "mouse_press", "mouse_release", "mouse_motion",
+                                                 "mouse_drag", "mouse_wheel", "focus",         "other"};
 
 uint64_t EventCounts::Total() const
 {

@@ -119,7 +119,8 @@ void BM_Libtermkey(benchmark::State &state)
 // libtermkey with no terminfo entry: its CSI driver alone.
 void BM_LibtermkeyCsiOnly(benchmark::State &state)
 {
-    TermKey *ptk = termkey_new_abstract("tamsel-bench-no-terminfo", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS);
+    TermKey *ptk =
+        termkey_new_abstract("tamsel-bench-no-terminfo", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS);
     if (ptk == nullptr) {
         state.SkipWithError("termkey_new_abstract failed");
         return;

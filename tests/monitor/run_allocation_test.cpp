@@ -1,0 +1,301 @@
+// A whole run of the monitor makes no heap allocation: the allocator is
+// replaced by counters, the console is a script that allocates nothing
+// itself, and standard output has written once before, so the C library's
+// own buffers exist already when the count starts.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+#include <cwchar>
+#include <new>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "monitor/monitor_run.h"
+#include "tests/monitor/record_builders.h"
+
+extern "C" {
+void *__libc_malloc(size_t cb);
+void *__libc_calloc(size_t c, size_t cb);
+void *__libc_realloc(void *pv, size_t cb);
+void __libc_free(void *pv);
+void *__libc_memalign(size_t cbAlign, size_t cb);
+}
+
+namespace {
+
+struct AllocationCounts {
+    long cMalloc, cCalloc, cRealloc, cFree, cAligned, cNew, cDelete;
+};
+
+bool fCounting = false;
+AllocationCounts counts;
+
+void *CountedMalloc(size_t cb, long *pc)
+{
+    if (fCounting)
+        ++*pc;
+    return __libc_malloc(cb);
+}
+
+void CountedFree(void *pv, long *pc)
+{
+    if (fCounting && pv != nullptr)
+        ++*pc;
+    __libc_free(pv);
+}
+
+} // namespace
+
+extern "C" void *malloc(size_t cb)
+{
+    return CountedMalloc(cb, &counts.cMalloc);
+}
+extern "C" void *calloc(size_t c, size_t cb)
+{
+    if (fCounting)
+        ++counts.cCalloc;
+    return __libc_calloc(c, cb);
+}
+extern "C" void *realloc(void *pv, size_t cb)
+{
+    if (fCounting)
+        ++counts.cRealloc;
+    return __libc_realloc(pv, cb);
+}
+extern "C" void free(void *pv)
+{
+    CountedFree(pv, &counts.cFree);
+}
+extern "C" int posix_memalign(void **ppv, size_t cbAlign, size_t cb)
+{
+    if (fCounting)
+        ++counts.cAligned;
+    *ppv = __libc_memalign(cbAlign, cb);
+    return *ppv == nullptr ? ENOMEM : 0;
+}
+extern "C" void *aligned_alloc(size_t cbAlign, size_t cb)
+{
+    if (fCounting)
+        ++counts.cAligned;
+    return __libc_memalign(cbAlign, cb);
+}
+void *operator new(size_t cb)
+{
+    void *pv = CountedMalloc(cb == 0 ? 1 : cb, &counts.cNew);
+    if (pv == nullptr)
+        std::abort();
+    return pv;
+}
+void *operator new[](size_t cb)
+{
+    return operator new(cb);
+}
+void operator delete(void *pv) noexcept
+{
+    CountedFree(pv, &counts.cDelete);
+}
+void operator delete[](void *pv) noexcept
+{
+    CountedFree(pv, &counts.cDelete);
+}
+void operator delete(void *pv, size_t) noexcept
+{
+    CountedFree(pv, &counts.cDelete);
+}
+void operator delete[](void *pv, size_t) noexcept
+{
+    CountedFree(pv, &counts.cDelete);
+}
+
+namespace {
+
+// Every kind of record each profile reports or passes over, repeated to a
+// full batch.
+constexpr size_t kBatch = 128;
+INPUT_RECORD rgirBatch[kBatch];
+DWORD iUnknownRecord = kBatch; // a record of no accepted type at this index, if below kBatch
+int cReads = 0;
+std::jmp_buf jbExit;
+int exitStatus = 0;
+
+void FillBatch()
+{
+    const INPUT_RECORD rgirKinds[] = {
+        KeyRecord(TRUE),       KeyRecord(FALSE),         MouseRecord(1, 0),         MouseRecord(0, 0),
+        MouseRecord(4, 0),     MouseRecord(2, 0),        MouseRecord(1, 2),         MouseRecord(0, 1),
+        MouseRecord(0, 4),     MouseRecord(0, 8),        MouseRecord(0, 3),         ResizeRecord(80, 25),
+        ResizeRecord(-1, 300), RecordOfType(MENU_EVENT), RecordOfType(FOCUS_EVENT), KeyRecord(TRUE),
+    };
+    for (size_t i = 0; i < kBatch; ++i)
+        rgirBatch[i] = rgirKinds[i % (sizeof(rgirKinds) / sizeof(rgirKinds[0]))];
+    if (iUnknownRecord < kBatch)
+        rgirBatch[iUnknownRecord] = RecordOfType(0x0020);
+}
+
+// Ends by longjmp, as ExitProcess ends the process: the monitor's frames hold
+// nothing to unwind, and this one holds no C++ object.
+int RunUntilExit(const VariantProfile &profile, bool *pfReturned)
+{
+    if (setjmp(jbExit) == 0) {
+        const int status = RunMonitor(profile);
+        *pfReturned = true;
+        return status;
+    }
+    *pfReturned = false;
+    return exitStatus;
+}
+
+} // namespace
+
+// The console: one handle, a mode, and the same full batch at every read.
+HANDLE WINAPI FakeGetStdHandle(DWORD)
+{
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x1234));
+}
+BOOL WINAPI FakeGetConsoleMode(HANDLE, DWORD *lpMode)
+{
+    *lpMode = 0x1f7;
+    return TRUE;
+}
+BOOL WINAPI FakeSetConsoleMode(HANDLE, DWORD)
+{
+    return TRUE;
+}
+BOOL WINAPI FakeReadConsoleInputW(HANDLE, INPUT_RECORD *lpBuffer, DWORD nLength, DWORD *lpNumberOfEventsRead)
+{
+    ++cReads;
+    const DWORD cRecords = nLength < kBatch ? nLength : static_cast<DWORD>(kBatch);
+    std::memcpy(lpBuffer, rgirBatch, cRecords * sizeof(INPUT_RECORD));
+    *lpNumberOfEventsRead = cRecords;
+    return TRUE;
+}
+BOOL WINAPI FakeSetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL)
+{
+    return TRUE;
+}
+void WINAPI FakeExitProcess(UINT uExitCode)
+{
+    exitStatus = static_cast<int>(uExitCode);
+    std::longjmp(jbExit, 1);
+}
+
+namespace {
+
+struct AllocationCase {
+    const char *pszName;
+    DWORD iUnknownRecord;
+    bool fReturns;
+    int cReadsMade;
+    size_t cResizeReports; // two resize records in every sixteen, reported by both profiles
+    const char *pszLastLine;
+};
+
+const AllocationCase kCases[] = {
+    {"every pass, full batches", kBatch, true, 101, 101 * 16, "Key event: key pressed\n"},
+    {"an unknown record ends the run", 40, false, 1, 4, "Unknown event type\n"},
+};
+
+struct RunOutcome {
+    AllocationCounts counts;
+    bool fReturned;
+    int status;
+    std::string output;
+};
+
+RunOutcome RunCounted(const VariantProfile &profile)
+{
+    FILE *pfOut = std::tmpfile();
+    if (pfOut == nullptr)
+        std::abort();
+    FILE *pfSaved = stdout;
+    stdout = pfOut;
+    // The stream's first write allocates its buffers; that is the C
+    // library's doing, once per stream, and comes before the count.
+    wprintf(L"warm\n");
+    std::fflush(stdout);
+
+    cReads = 0;
+    counts = AllocationCounts{};
+    fCounting = true;
+    RunOutcome outcome{};
+    outcome.status = RunUntilExit(profile, &outcome.fReturned);
+    fCounting = false;
+    outcome.counts = counts;
+
+    std::fflush(stdout);
+    stdout = pfSaved;
+    std::rewind(pfOut);
+    char buf[4096];
+    size_t cb;
+    while ((cb = std::fread(buf, 1, sizeof buf, pfOut)) > 0)
+        outcome.output.append(buf, cb);
+    std::fclose(pfOut);
+    return outcome;
+}
+
+class RunAllocationTest : public ::testing::TestWithParam<AllocationCase> {};
+
+TEST_P(RunAllocationTest, MakesNoHeapAllocation)
+{
+    const AllocationCase &c = GetParam();
+#ifdef TAMSEL_REPORT_MOUSE
+    const VariantProfile profile = {0x0018, true};
+#else
+    const VariantProfile profile = {0x0008, false};
+#endif
+    iUnknownRecord = c.iUnknownRecord;
+    FillBatch();
+    const RunOutcome outcome = RunCounted(profile);
+
+    EXPECT_EQ(outcome.counts.cMalloc, 0);
+    EXPECT_EQ(outcome.counts.cCalloc, 0);
+    EXPECT_EQ(outcome.counts.cRealloc, 0);
+    EXPECT_EQ(outcome.counts.cFree, 0);
+    EXPECT_EQ(outcome.counts.cAligned, 0);
+    EXPECT_EQ(outcome.counts.cNew, 0);
+    EXPECT_EQ(outcome.counts.cDelete, 0);
+
+    // The run did its whole work while counted.
+    EXPECT_EQ(outcome.fReturned, c.fReturns);
+    EXPECT_EQ(outcome.status, c.fReturns ? 0 : 1);
+    EXPECT_EQ(cReads, c.cReadsMade);
+    const std::string last = c.pszLastLine;
+    ASSERT_GE(outcome.output.size(), last.size());
+    EXPECT_EQ(outcome.output.substr(outcome.output.size() - last.size()), last);
+    EXPECT_EQ(outcome.output.rfind("warm\nOld Mode 0x000001f7\n", 0), 0u);
+    size_t cResizes = 0;
+    for (size_t i = 0; (i = outcome.output.find("Resize event\n", i)) != std::string::npos; ++i)
+        ++cResizes;
+    EXPECT_EQ(cResizes, c.cResizeReports);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunAllocationTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<AllocationCase> &info) {
+                             std::string name;
+                             for (const char *pch = info.param.pszName; *pch; ++pch)
+                                 name += std::isalnum(static_cast<unsigned char>(*pch)) ? *pch : '_';
+                             return name;
+                         });
+
+// The counters see what they are meant to see: a test that passes because
+// nothing is counted proves nothing.
+TEST(RunAllocationCounters, CountAllocationsMadeWhileCounting)
+{
+    counts = AllocationCounts{};
+    fCounting = true;
+    void *pv = std::malloc(16);
+    char *pch = new char[8];
+    delete[] pch;
+    std::free(pv);
+    fCounting = false;
+    EXPECT_EQ(counts.cMalloc, 1);
+    EXPECT_EQ(counts.cNew, 1);
+    EXPECT_EQ(counts.cDelete, 1);
+    EXPECT_EQ(counts.cFree, 1);
+}
+
+} // namespace
