@@ -1,0 +1,129 @@
+#include "bench/report_batch.h"
+
+#include <cstring>
+
+namespace {
+
+INPUT_RECORD RecordOfType(WORD wType)
+{
+    INPUT_RECORD ir;
+    std::memset(&ir, 0, sizeof ir);
+    ir.EventType = wType;
+    return ir;
+}
+
+INPUT_RECORD Key(BOOL bKeyDown)
+{
+    INPUT_RECORD ir = RecordOfType(KEY_EVENT);
+    ir.Event.KeyEvent.bKeyDown = bKeyDown;
+    ir.Event.KeyEvent.wRepeatCount = 1;
+    return ir;
+}
+
+INPUT_RECORD Mouse(DWORD dwButtonState, DWORD dwEventFlags)
+{
+    INPUT_RECORD ir = RecordOfType(MOUSE_EVENT);
+    ir.Event.MouseEvent.dwButtonState = dwButtonState;
+    ir.Event.MouseEvent.dwEventFlags = dwEventFlags;
+    return ir;
+}
+
+INPUT_RECORD Size(SHORT x, SHORT y)
+{
+    INPUT_RECORD ir = RecordOfType(WINDOW_BUFFER_SIZE_EVENT);
+    ir.Event.WindowBufferSizeEvent.dwSize.X = x;
+    ir.Event.WindowBufferSizeEvent.dwSize.Y = y;
+    return ir;
+}
+
+} // namespace
+
+void BuildReportBatch(INPUT_RECORD *pirBatch)
+{
+    // Typing is most of it; clicks, drags, wheel turns and a resize between.
+    const INPUT_RECORD rgirPattern[] = {
+        Key(TRUE),
+        Key(FALSE),
+        Key(TRUE),
+        Key(FALSE),
+        Key(TRUE),
+        Key(FALSE),
+        Mouse(0, 1),
+        Mouse(0, 1),
+        Mouse(1, 0),
+        Mouse(1, 1),
+        Mouse(0, 0),
+        Mouse(1, 2),
+        Mouse(0, 0),
+        Mouse(2, 0),
+        Mouse(0, 0),
+        Mouse(4, 0),
+        Mouse(0, 0),
+        Mouse(0x780000, 4),
+        Mouse(0xFF880000, 8),
+        Key(TRUE),
+        Key(FALSE),
+        Size(120, 40),
+        RecordOfType(FOCUS_EVENT),
+        RecordOfType(MENU_EVENT),
+        Mouse(0, 3),
+        Key(TRUE),
+        Key(FALSE),
+        Mouse(3, 0),
+        Key(TRUE),
+        Key(FALSE),
+        Key(TRUE),
+        Key(FALSE),
+    };
+    constexpr size_t cPattern = sizeof(rgirPattern) / sizeof(rgirPattern[0]);
+    for (size_t i = 0; i < kReportBatchRecords; ++i)
+        pirBatch[i] = rgirPattern[i % cPattern];
+}
+
+size_t ReportPiecesOf(const INPUT_RECORD &ir, ReportPiece *pPieces)
+{
+    switch (ir.EventType) {
+    case KEY_EVENT:
+        pPieces[0] = {L"Key event: ", false, 0, 0};
+        pPieces[1] = {ir.Event.KeyEvent.bKeyDown ? L"key pressed\n" : L"key released\n", false, 0, 0};
+        return 2;
+    case MOUSE_EVENT: {
+        const MOUSE_EVENT_RECORD &mer = ir.Event.MouseEvent;
+        pPieces[0] = {L"Mouse event: ", false, 0, 0};
+        switch (mer.dwEventFlags) {
+        case 0:
+        case DOUBLE_CLICK: {
+            const wchar_t *pszButton = mer.dwButtonState == 1   ? L"left button "
+                                       : mer.dwButtonState == 4 ? L"middle button "
+                                       : mer.dwButtonState == 2 ? L"right button "
+                                                                : L"button ";
+            pPieces[1] = {pszButton, false, 0, 0};
+            const wchar_t *pszWhat = mer.dwEventFlags == DOUBLE_CLICK ? L"double click\n"
+                                     : mer.dwButtonState == 0         ? L"up\n"
+                                                                      : L"down\n";
+            pPieces[2] = {pszWhat, false, 0, 0};
+            return 3;
+        }
+        case MOUSE_MOVED:
+            pPieces[1] = {L"mouse moved\n", false, 0, 0};
+            return 2;
+        case MOUSE_WHEELED:
+            pPieces[1] = {L"vertical mouse wheel\n", false, 0, 0};
+            return 2;
+        case MOUSE_HWHEELED:
+            pPieces[1] = {L"horizontal mouse wheel\n", false, 0, 0};
+            return 2;
+        default:
+            pPieces[1] = {L"unknown\n", false, 0, 0};
+            return 2;
+        }
+    }
+    case WINDOW_BUFFER_SIZE_EVENT:
+        pPieces[0] = {L"Resize event\n", false, 0, 0};
+        pPieces[1] = {L"Console screen buffer is %d columns by %d rows.\n", true,
+                      ir.Event.WindowBufferSizeEvent.dwSize.X, ir.Event.WindowBufferSizeEvent.dwSize.Y};
+        return 2;
+    default:
+        return 0;
+    }
+}
