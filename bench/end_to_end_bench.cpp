@@ -211,6 +211,14 @@ std::string CountAllocations(const char *pszProgram, const char *pszPreload, lon
     return counts;
 }
 
+// malloc, calloc and realloc calls in a "malloc calloc realloc free" line.
+long AllocatorCalls(const std::string &counts)
+{
+    long cMalloc = 0, cCalloc = 0, cRealloc = 0, cFree = 0;
+    std::sscanf(counts.c_str(), "%ld %ld %ld %ld", &cMalloc, &cCalloc, &cRealloc, &cFree);
+    return cMalloc + cCalloc + cRealloc;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -258,6 +266,10 @@ int main(int argc, char **argv)
             ",\n  \"allocations_tamsel\": \"%s\",\n  \"allocations_stdio_baseline\": \"%s\",\n"
             "  \"peak_rss_kib_preloaded_tamsel\": %ld,\n  \"peak_rss_kib_preloaded_stdio_baseline\": %ld",
             tamsel.c_str(), baseline.c_str(), kbTamsel, kbBaseline);
+        if (AllocatorCalls(tamsel) > AllocatorCalls(baseline)) {
+            std::printf("\n}\n");
+            Die("tamsel allocates more than the C library's output does by itself");
+        }
     }
     std::printf("\n}\n");
     return 0;

@@ -6,6 +6,7 @@
 #include <termkey.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -154,4 +155,37 @@ BENCHMARK(BM_Libtermkey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibtermkeyCsiOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// The comparison is only fair if both parsers find the same events in the
+// bytes: checked kind by kind before anything is timed.
+int main(int argc, char **argv)
+{
+    const char *pszError = nullptr;
+    TermKey *ptk = OpenBenchTermkey(TAMSEL_BENCH_TERMINFO_DIR, &pszError);
+    if (ptk == nullptr) {
+        std::fprintf(stderr, "%s\n", pszError);
+        return 1;
+    }
+    termkey_set_buffer_size(ptk, kReaderBufferBytes);
+    const EventCounts ours = CountTamselEvents(Stream());
+    const EventCounts theirs = CountLibtermkeyEvents(ptk, Stream(), kReaderBufferBytes);
+    termkey_destroy(ptk);
+    bool fSame = true;
+    std::fprintf(stderr, "%-14s %10s %10s\n", "events", "tamsel", "libtermkey");
+    for (size_t i = 0; i < kKindCount; ++i) {
+        std::fprintf(stderr, "%-14s %10llu %10llu\n", kEventKindNames[i],
+                     static_cast<unsigned long long>(ours.rgc[i]),
+                     static_cast<unsigned long long>(theirs.rgc[i]));
+        fSame = fSame && ours.rgc[i] == theirs.rgc[i];
+    }
+    if (!fSame || ours.rgc[kKindOther] != 0) {
+        std::fprintf(stderr, "the parsers do not read the same events from the stream\n");
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

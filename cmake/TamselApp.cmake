@@ -14,6 +14,10 @@ function(tamsel_add_app name reports)
     target_sources(${name} PRIVATE ${dir}/${name}.rc)
     set_source_files_properties(${dir}/${name}.rc PROPERTIES
       OBJECT_DEPENDS ${dir}/${name}.manifest)
+    # The static runtime brings its debug information and every section of
+    # its objects; the program needs neither. Stripped and collected, each
+    # .exe stays well below 64 KiB.
+    target_link_options(${name} PRIVATE -s -Wl,--gc-sections)
   else()
     target_link_libraries(${name} PRIVATE tamsel_console)
   endif()
