@@ -33,6 +33,7 @@ void SetCounters(benchmark::State &state, const EventCounts &counts, size_t cEve
                                                   benchmark::Counter::kIsIterationInvariantRate);
     for (size_t i = 0; i < kKindCount; ++i)
         state.counters[std::string("n_") + kEventKindNames[i]] = static_cast<double>(counts.rgc[i]);
+    state.counters["stream_bytes"] = static_cast<double>(Stream().size());
 }
 
 void BM_TamselInputParser(benchmark::State &state)

@@ -1,22 +1,40 @@
 #!/bin/sh
-# Builds the input-parser benchmark in Release and prints its figures and the
-# speed ratio against libtermkey.
+# Builds the benchmarks in Release and runs them all: the input parser
+# against libtermkey and the ESC-scan floor, the report path against bare
+# wprintf calls, and the real program end to end on a pseudo-terminal. Then
+# measures the executables (the Windows ones from a cross build), writes the
+# figures into BENCHMARKS.md and the parser plot into bench/parser-throughput.png.
+#   scripts/bench.sh [RUNS]   RUNS: program runs of 101 reads for each end-to-end figure (default 20)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/bench"
+windows="$root/build/bench-windows"
+runs=${1:-20}
+jobs=$(nproc)
+
+"$root/scripts/install-deps.sh" bench
+
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAMSEL_BUILD_BENCH=ON -DTAMSEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target tamsel_input_parser_bench -j "$(nproc)" >/dev/null
-out="$build/bench/input_parser_bench.json"
-# Repetitions in random order, so a busy machine slows every parser alike.
-"$build/bench/tamsel_input_parser_bench" --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true --benchmark_out="$out" --benchmark_out_format=json "$@"
-python3 - "$out" <<'PY'
-import json, sys
-runs = {b["run_name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
-ours = runs["BM_TamselInputParser"]["bytes_per_second"]
-print()
-print("median bytes/s: tamsel %.1f MB/s" % (ours / 1e6))
-for name, label in (("BM_Libtermkey", "libtermkey (xterm)"), ("BM_LibtermkeyCsiOnly", "libtermkey (CSI driver only)")):
-    theirs = runs[name]["bytes_per_second"]
-    print("  %-30s %.1f MB/s  ratio %.2fx" % (label, theirs / 1e6, ours / theirs))
-PY
+cmake --build "$build" -j "$jobs" >/dev/null
+cmake -S "$root" -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTAMSEL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$windows" -j "$jobs" >/dev/null
+
+out="$build/bench"
+# Repetitions in random order, so a busy machine slows every contestant alike.
+repeat="--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true"
+echo "== input parser"
+"$out/tamsel_input_parser_bench" $repeat --benchmark_out="$out/input_parser.json" --benchmark_out_format=json
+echo "== report path"
+"$out/tamsel_report_path_bench" $repeat --benchmark_out="$out/report_path.json" --benchmark_out_format=json
+echo "== end to end"
+"$out/tamsel_end_to_end_bench" "$build/apps/tamsel/tamsel" "$runs" "$out/libtamsel_alloc_count_preload.so" \
+    "$out/tamsel_stdio_baseline" >"$out/end_to_end.json"
+cat "$out/end_to_end.json"
+
+# Debian's python3, which has Debian's matplotlib, even where another python3
+# comes first on the PATH.
+python=python3
+if [ -x /usr/bin/python3 ]; then python=/usr/bin/python3; fi
+echo
+"$python" "$root/bench/report.py" "$build" "$windows" --write "$root/BENCHMARKS.md" "$root/bench/parser-throughput.png"

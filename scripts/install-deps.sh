@@ -2,6 +2,8 @@
 # Installs, with apt, whatever the build and the tests need and this machine lacks.
 #   install-deps.sh host    the host build: compiler, CMake, GoogleTest
 #   install-deps.sh all     everything the full test run uses (cross build, Wine, X, fuzzing)
+#   install-deps.sh bench   what scripts/bench.sh uses: libtermkey, Google Benchmark, the
+#                           cross compiler for the .exe sizes, matplotlib for the plot
 set -euo pipefail
 
 what=${1:-all}
@@ -12,11 +14,15 @@ all_packages=("${host_packages[@]}"
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
   tmux xvfb xterm xdotool openbox x11-utils)
+bench_packages=("${host_packages[@]}"
+  libbenchmark-dev libtermkey-dev pkg-config ncurses-bin
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-matplotlib)
 
 case "$what" in
   host) wanted=("${host_packages[@]}") ;;
   all) wanted=("${all_packages[@]}") ;;
-  *) echo "usage: $0 [host|all]" >&2; exit 2 ;;
+  bench) wanted=("${bench_packages[@]}") ;;
+  *) echo "usage: $0 [host|all|bench]" >&2; exit 2 ;;
 esac
 
 sudo=""

@@ -1,0 +1,202 @@
+"""Turns the benchmark results into the tables of BENCHMARKS.md and the plot.
+
+    report.py BUILD_DIR WINDOWS_BUILD_DIR [--write BENCHMARKS.md PNG]
+
+Reads the JSON files that scripts/bench.sh left in BUILD_DIR/bench, prints
+the tables in Markdown, and with --write puts them between the figure
+markers of BENCHMARKS.md and draws the parser plot into PNG. Exits with 1 if
+the parsers did not read the same events.
+"""
+import json
+import os
+import platform
+import subprocess
+import sys
+
+START = "<!-- figures: written by scripts/bench.sh -->"
+END = "<!-- end of figures -->"
+
+
+def medians(path):
+    with open(path) as f:
+        runs = json.load(f)["benchmarks"]
+    return {r["run_name"]: r for r in runs if r.get("aggregate_name") == "median"}
+
+
+def command_line(argv):
+    try:
+        out = subprocess.run(argv, capture_output=True, text=True, check=False).stdout
+    except OSError:
+        return "not installed"
+    return out.splitlines()[0].strip() if out else "not installed"
+
+
+def package_version(name):
+    return command_line(["dpkg-query", "-W", "-f=${Version}", name])
+
+
+def cpu_model():
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    return platform.processor()
+
+
+def memory_total():
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemTotal"):
+                return "%.1f GiB" % (int(line.split()[1]) / 1024 / 1024)
+    return "?"
+
+
+def table(header, rows):
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(str(c) for c in row) + " |" for row in rows]
+    return "\n".join(lines)
+
+
+def main():
+    build, windows = sys.argv[1], sys.argv[2]
+    write = sys.argv[4:6] if len(sys.argv) > 5 and sys.argv[3] == "--write" else None
+    bench = os.path.join(build, "bench")
+    parser = medians(os.path.join(bench, "input_parser.json"))
+    report = medians(os.path.join(bench, "report_path.json"))
+    with open(os.path.join(bench, "end_to_end.json")) as f:
+        e2e = json.load(f)
+
+    ours = parser["BM_TamselInputParser"]
+    names = [("BM_TamselInputParser", "tamsel"),
+             ("BM_Libtermkey", "libtermkey, xterm terminfo + CSI driver"),
+             ("BM_LibtermkeyCsiOnly", "libtermkey, CSI driver alone")]
+    kinds = ["key", "mouse_press", "mouse_release", "mouse_motion", "mouse_drag", "mouse_wheel", "focus",
+             "other"]
+    same = all(parser[n]["n_" + k] == ours["n_" + k] for n, _ in names for k in kinds)
+    out = []
+
+    out.append("### Machine\n")
+    out.append(table(["what", "here"], [
+        ["processors (`nproc`)", os.cpu_count()],
+        ["model (/proc/cpuinfo)", cpu_model()],
+        ["memory", memory_total()],
+        ["kernel", platform.release()],
+        ["g++", command_line(["g++", "--version"])],
+        ["clang++", command_line(["clang++", "--version"])],
+        ["i686-w64-mingw32-g++", command_line(["i686-w64-mingw32-g++", "--version"])],
+        ["glibc", " ".join(platform.libc_ver())],
+        ["libtermkey", package_version("libtermkey1")],
+        ["Google Benchmark", package_version("libbenchmark-dev")],
+    ]))
+
+    floor = parser["BM_MemchrFloor"]["bytes_per_second"] / 1e6
+    out.append("\n### Parser throughput\n")
+    out.append("Stream: %d bytes, %d events; medians of the repetitions.\n" % (
+        ours["stream_bytes"], sum(ours["n_" + k] for k in kinds)))
+    rows = []
+    for name, label in names:
+        r = parser[name]
+        rows.append([label, "%.1f" % (r["bytes_per_second"] / 1e6), "%.1f" % (r["events"] / 1e6),
+                     "%.2fx" % (ours["events"] / r["events"])])
+    rows.append(["floor: memchr for ESC", "%.1f" % floor, "", ""])
+    out.append(table(["parser", "MB/s", "million events/s", "tamsel's events/s over this"], rows))
+
+    out.append("\n### Events per kind, same bytes\n")
+    out.append(table(["kind"] + [label for _, label in names],
+                     [[k] + ["%d" % parser[n]["n_" + k] for n, _ in names] for k in kinds]))
+
+    out.append("\n### Report path: one batch of 128 mixed records\n")
+    rows = []
+    for sink, arg in (("/dev/null", "0"), ("pipe, drained by a thread", "1")):
+        ours_t = report["BM_DispatchBatch/pipe:" + arg]["real_time"]
+        bare_t = report["BM_BareWprintfBatch/pipe:" + arg]["real_time"]
+        rows.append([sink, "%.1f" % ours_t, "%.1f" % bare_t, "%+.1f %%" % ((ours_t / bare_t - 1) * 100)])
+    out.append(table(["standard output", "DispatchInputRecord, us/batch", "bare wprintf, us/batch",
+                      "difference"], rows))
+
+    out.append("\n### End to end on a pseudo-terminal\n")
+    k, b = e2e["key_to_line"], e2e["batch_to_lines"]
+    out.append(table(["measure", "samples", "median us", "p99 us", "min us", "max us"], [
+        ["key bytes written -> its report read back", k["samples"], k["median_us"], k["p99_us"],
+         k["min_us"], k["max_us"]],
+        ["64 keys (128 records) written -> 128th line read back", b["samples"], b["median_us"], b["p99_us"],
+         b["min_us"], b["max_us"]],
+    ]))
+
+    out.append("\n### Memory\n")
+    out.append(table(["measure", "tamsel", "stdio-only program"], [
+        ["malloc calloc realloc free, one run of 101 keys (LD_PRELOAD counter)",
+         e2e["allocations_tamsel"], e2e["allocations_stdio_baseline"]],
+        ["peak resident memory of that run (getrusage of the child), counter loaded",
+         "%d KiB" % e2e["peak_rss_kib_preloaded_tamsel"], "%d KiB" % e2e["peak_rss_kib_preloaded_stdio_baseline"]],
+        ["peak resident memory, largest of the %d measured runs, no counter" % e2e["runs"],
+         "%d KiB" % e2e["peak_rss_kib"], ""],
+    ]))
+
+    out.append("\n### Executable sizes\n")
+    rows = []
+    for label, path in (("host ELF x86-64, Release", os.path.join(build, "apps/tamsel/tamsel")),
+                        ("host ELF x86-64, Release", os.path.join(build, "apps/tamsel_nomouse/tamsel_nomouse")),
+                        ("Windows PE32 i386", os.path.join(windows, "apps/tamsel/tamsel.exe")),
+                        ("Windows PE32 i386", os.path.join(windows, "apps/tamsel_nomouse/tamsel_nomouse.exe"))):
+        size = os.path.getsize(path)
+        rows.append([label, os.path.basename(path), "%d" % size, "%.1f" % (size / 1024)])
+    out.append(table(["platform", "file", "bytes", "KiB"], rows))
+
+    text = "\n".join(out) + "\n"
+    print(text)
+    if not same:
+        print("the parsers did not read the same events", file=sys.stderr)
+        return 1
+
+    if write:
+        doc, png = write
+        with open(doc) as f:
+            current = f.read()
+        head, rest = current.split(START, 1)
+        _, tail = rest.split(END, 1)
+        with open(doc, "w") as f:
+            f.write(head + START + "\n\n" + text + "\n" + END + tail)
+        plot(parser, names, floor, png)
+    return 0
+
+
+def plot(parser, names, floor, png):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    labels = [label.replace(", ", "\n", 1) for _, label in names] + ["floor:\nmemchr for ESC"]
+    mbs = [parser[n]["bytes_per_second"] / 1e6 for n, _ in names] + [floor]
+    events = [parser[n]["events"] / 1e6 for n, _ in names]
+    colours = ["#1f77b4", "#d62728", "#ff9896", "#7f7f7f"]
+
+    fig, (left, right) = plt.subplots(1, 2, figsize=(11, 4.2), gridspec_kw={"width_ratios": [3, 2]})
+    y = range(len(labels))
+    left.barh(y, mbs, color=colours)
+    left.set_xscale("log")
+    left.set_yticks(list(y), labels)
+    left.invert_yaxis()
+    left.set_xlabel("MB/s (log scale)")
+    left.set_title("Bytes of the mixed stream per second")
+    for i, v in enumerate(mbs):
+        left.text(v * 1.05, i, "%.0f" % v, va="center")
+    left.set_xlim(10, max(mbs) * 4)
+
+    y = range(len(events))
+    right.barh(y, events, color=colours[:len(events)])
+    right.set_yticks(list(y), [""] * len(events))
+    right.invert_yaxis()
+    right.set_xlabel("million events/s")
+    right.set_title("Events per second")
+    for i, v in enumerate(events):
+        right.text(v + max(events) * 0.02, i, "%.1f" % v, va="center")
+    right.set_xlim(0, max(events) * 1.2)
+
+    fig.suptitle("Terminal input parsing, same bytes, same run")
+    fig.tight_layout()
+    fig.savefig(png, dpi=100)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
