@@ -200,6 +200,46 @@ constexpr bool IsSpecialCsiFinal(uint8_t b)
     return b == '~' || b == '^' || b == '@' || b == 'u' || b == 'M' || b == 'I' || b == 'O' || b == 'R';
 }
 
+// The number of one to kMaxDigits digits at pb[*pi]: on success *pi moves to
+// the byte after its digits, which is there to be looked at. False when no
+// digit is there or the digits run to the end of the bytes.
+template <size_t kMaxDigits> bool ReadSgrNumber(const uint8_t *pb, size_t cb, size_t *pi, uint32_t *puValue)
+{
+    size_t i = *pi;
+    uint32_t uValue = static_cast<uint32_t>(pb[i]) - '0';
+    if (uValue > 9)
+        return false;
+    const size_t iEnd = i + kMaxDigits < cb ? i + kMaxDigits : cb;
+    for (uint32_t uDigit; ++i < iEnd && (uDigit = static_cast<uint32_t>(pb[i]) - '0') <= 9;)
+        uValue = uValue * 10 + uDigit;
+    if (i == cb)
+        return false;
+    *pi = i;
+    *puValue = uValue;
+    return true;
+}
+
+// "CSI < b;x;y M|m" with a button of up to three digits and positions of up
+// to five: straight through, for the floods of motion a mouse sends. Returns
+// the report's length, or 0 to leave it to the general loop.
+size_t ReadSgrMouse(const uint8_t *pb, size_t cb, MouseReport *pReport)
+{
+    size_t i = 3;
+    uint32_t uCode, uColumn, uRow;
+    if (i >= cb || !ReadSgrNumber<3>(pb, cb, &i, &uCode) || pb[i] != ';')
+        return 0;
+    ++i;
+    if (i >= cb || !ReadSgrNumber<5>(pb, cb, &i, &uColumn) || pb[i] != ';')
+        return 0;
+    ++i;
+    if (i >= cb || !ReadSgrNumber<5>(pb, cb, &i, &uRow) || (pb[i] | 0x20) != 'm')
+        return 0;
+    if (uCode > 255 || uColumn - 1 > 65534 || uRow - 1 > 65534)
+        return 0;
+    *pReport = {uCode, uColumn - 1, uRow - 1, pb[i] == 'm'};
+    return i + 1;
+}
+
 QuickTaken ReportQuickKey(const KeyInfo &key, uint32_t uModParam, size_t cb, INPUT_RECORD *pirOut)
 {
     if (key.wVk == 0)
@@ -217,8 +257,15 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
         return kNotQuick;
     size_t i = 2;
     const bool fSgrMouse = fCsi && pb[i] == '<';
-    if (fSgrMouse)
+    if (fSgrMouse) {
+        MouseReport report;
+        const size_t cbSgr = ReadSgrMouse(pb, cb, &report);
+        if (cbSgr != 0) {
+            const bool fRecord = ApplyMouseReport(pState, report, true, msNow, pirOut);
+            return {cbSgr, fRecord ? 1u : 0u};
+        }
         ++i;
+    }
     uint32_t rgParam[kMaxQuickParams];
     size_t cParams = 0;
     for (;;) {
