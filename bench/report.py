@@ -171,11 +171,12 @@ def plot(parser, names, floor, png):
     events = [parser[n]["events"] / 1e6 for n, _ in names]
     colours = ["#1f77b4", "#d62728", "#ff9896", "#7f7f7f"]
 
-    fig, (left, right) = plt.subplots(1, 2, figsize=(11, 4.2), gridspec_kw={"width_ratios": [3, 2]})
-    y = range(len(labels))
+    fig, (left, right) = plt.subplots(1, 2, figsize=(11, 4.2), sharey=True,
+                                      gridspec_kw={"width_ratios": [3, 2]})
+    y = list(range(len(labels)))
     left.barh(y, mbs, color=colours)
     left.set_xscale("log")
-    left.set_yticks(list(y), labels)
+    left.set_yticks(y, labels)
     left.invert_yaxis()
     left.set_xlabel("MB/s (log scale)")
     left.set_title("Bytes of the mixed stream per second")
@@ -183,15 +184,15 @@ def plot(parser, names, floor, png):
         left.text(v * 1.05, i, "%.0f" % v, va="center")
     left.set_xlim(10, max(mbs) * 4)
 
-    y = range(len(events))
-    right.barh(y, events, color=colours[:len(events)])
-    right.set_yticks(list(y), [""] * len(events))
-    right.invert_yaxis()
+    # The same rows; the floor finds no events, so its row stays empty.
+    right.barh(y[:len(events)], events, color=colours[:len(events)])
     right.set_xlabel("million events/s")
     right.set_title("Events per second")
     for i, v in enumerate(events):
-        right.text(v + max(events) * 0.02, i, "%.1f" % v, va="center")
-    right.set_xlim(0, max(events) * 1.2)
+        note = "" if i == 0 else "  (tamsel %.2fx)" % (events[0] / v)
+        right.text(v + max(events) * 0.02, i, "%.1f%s" % (v, note), va="center")
+    right.text(max(events) * 0.02, len(events), "(a scan, no events)", va="center", color="#7f7f7f")
+    right.set_xlim(0, max(events) * 1.35)
 
     fig.suptitle("Terminal input parsing, same bytes, same run")
     fig.tight_layout()
