@@ -18,13 +18,9 @@ const char *const kWords[] = {"the",  "console", "input",    "monitor", "reads",
                               "from", "a",       "terminal", "and",     "prints", "one",
                               "line", "for",     "each",     "key",     "Mouse",  "OK"};
 // Two-, three- and four-byte UTF-8.
-const char *const kUtf8Words[] = {"caf\xc3\xa9",
-                                  "\xe2\x82\xac"
-                                  "5",
-                                  "na\xc3\xafve",
-                                  "\xe6\x97\xa5\xe6\x9c\xac",
-                                  "\xf0\x9f\x98\x80",
-                                  "\xd0\xbf\xd1\x80\xd0\xb8",
+const char *const kUtf8Words[] = {"caf\xc3\xa9",      "\xe2\x82\xac\x35" /* the euro sign, then 5 */,
+                                  "na\xc3\xafve",     "\xe6\x97\xa5\xe6\x9c\xac",
+                                  "\xf0\x9f\x98\x80", "\xd0\xbf\xd1\x80\xd0\xb8",
                                   "\xf0\x9d\x84\x9e"};
 // Arrows with and without modifiers, navigation and function keys in their
 // CSI and SS3 forms, and the control keys of editing.
