@@ -281,16 +281,20 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunAllocationTest, ::testing::ValuesIn(kCases),
                              return name;
                          });
 
+void *volatile pvEscape = nullptr;
+
 // The counters see what they are meant to see: a test that passes because
 // nothing is counted proves nothing.
 TEST(RunAllocationCounters, CountAllocationsMadeWhileCounting)
 {
     counts = AllocationCounts{};
     fCounting = true;
-    void *pv = std::malloc(16);
-    char *pch = new char[8];
-    delete[] pch;
-    std::free(pv);
+    // Through a volatile, so the compiler cannot leave out a pair it sees
+    // is unused.
+    pvEscape = std::malloc(16);
+    std::free(pvEscape);
+    pvEscape = new char[8];
+    delete[] static_cast<char *>(pvEscape);
     fCounting = false;
     EXPECT_EQ(counts.cMalloc, 1);
     EXPECT_EQ(counts.cNew, 1);
