@@ -10,7 +10,7 @@ what=${1:-all}
 
 host_packages=(g++ make cmake googletest libgtest-dev python3)
 all_packages=("${host_packages[@]}"
-  clang libclang-rt-14-dev libbenchmark-dev libtermkey-dev pkg-config
+  clang libclang-rt-14-dev libbenchmark-dev libtermkey-dev pkg-config ncurses-bin
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
   tmux xvfb xterm xdotool openbox x11-utils)
