@@ -10,8 +10,8 @@
 // ctrl=break sends Ctrl+Break to the child's own process group, ctrl=c sends
 // Ctrl+C to the whole console, each once the child has set a mode of its own.
 // The log's lines, in order: "mode before 0x...", "refused: <call>" when the
-// console would not send the event (the child is then ended), "console
-// closing" when the window closes, "exit status 0x...", "mode after 0x...",
+// console would not send the event (the child is then ended), "console:
+// closing" when the console closes, "exit status 0x...", "mode after 0x...",
 // "buffer <columns>x<rows>"; "failed: <call>" ends the log early.
 #include <windows.h>
 
@@ -224,8 +224,7 @@ int wmain(int argc, wchar_t *argv[])
         TerminateProcess(pi.hProcess, 2);
         return FailWith("the child's end");
     }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    fclose(pLog);
+    // The log stays open: on a closing console the handler may still be
+    // writing it, and every line is flushed already.
     return 0;
 }
