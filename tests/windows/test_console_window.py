@@ -15,7 +15,7 @@ prefix's server included, is ended before it returns.
 Where Wine's console window differs from the Windows console, and what the
 test does about it:
 - A plain right click opens the window's menu. The prefix moves the menu to
-  Ctrl+right click (HKCU\Console MenuMask), so a plain right click reaches the
+  Ctrl+right click (HKCU\\Console MenuMask), so a plain right click reaches the
   program. (With Ctrl or Shift held, Wine also puts bits for the third and
   fourth buttons into the record's button state.)
 - The wheel scrolls the screen buffer while it is taller than the window; only
@@ -64,7 +64,9 @@ WINDOW_CELLS = (80, 25)
 
 OLD_MODE = re.compile(r"^Old Mode 0x[0-9a-f]{8}$")
 BUFFER_SIZE = re.compile(r"^Console screen buffer is ([1-9][0-9]*) columns by ([1-9][0-9]*) rows\.$")
-KEY_PAIR = ["Key event: key pressed", "Key event: key released"]
+KEY_PRESSED = "Key event: key pressed"
+KEY_RELEASED = "Key event: key released"
+KEY_PAIR = [KEY_PRESSED, KEY_RELEASED]
 MOUSE_MOVED = "Mouse event: mouse moved"
 PROGRAM_MODES = {"tamsel": 0x18, "tamsel_nomouse": 0x08}
 
@@ -84,12 +86,13 @@ ACTIONS = [
       "Mouse event: left button double click", "Mouse event: button up"], []),
     ("the wheel turned up", ("click", "4"), ["Mouse event: vertical mouse wheel"], []),
     ("the wheel turned down", ("click", "5"), ["Mouse event: vertical mouse wheel"], []),
-    # Wine's console window sends nothing for the horizontal wheel.
+    # Wine's console window sends nothing for the horizontal wheel; the
+    # endings test has the probe queue such a record instead.
     ("the horizontal wheel turned left", ("click", "6"), [], []),
     ("the horizontal wheel turned right", ("click", "7"), [], []),
     # Wine: Ctrl+Break is the Ctrl key's records around the Break key's.
-    ("Ctrl+Break", ("key", "ctrl+Break"), KEY_PAIR[:1] * 2 + KEY_PAIR[1:] * 2,
-     KEY_PAIR[:1] * 2 + KEY_PAIR[1:] * 2),
+    ("Ctrl+Break", ("key", "ctrl+Break"), [KEY_PRESSED] * 2 + [KEY_RELEASED] * 2,
+     [KEY_PRESSED] * 2 + [KEY_RELEASED] * 2),
 ]
 
 
