@@ -1,10 +1,14 @@
 """The real .exe files run: with standard input that is no console, and, under
 Wine, on a pseudo-terminal that Wine's console turns into input records.
 
-    test_console_runs.py --tamsel PATH --nomouse PATH [--runner PROGRAM]... [unittest options]
+    test_console_runs.py --tamsel PATH --nomouse PATH [--runner PROGRAM]... [--probe PATH]
+                         [unittest options]
 
 --runner (repeatable) is the command put before the .exe, Wine in the cross
 build; without it the .exe files are started directly, as on Windows.
+--probe is the cross build's mode_probe.exe: the complete run is then made
+under it, and the console's mode after the run is checked against the mode
+before.
 
 On a terminal, Wine 8 starts its console host in terminal mode: the host puts
 the terminal in raw mode, turns the bytes it reads into key records (a down
@@ -18,6 +22,7 @@ import argparse
 import os
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -27,6 +32,7 @@ import unittest
 
 EXES = {}
 RUNNER = []
+PROBE = None
 
 START_TIMEOUT = 60.0  # a cold Wine prefix starts its services first
 KEY_TIMEOUT = 20.0
@@ -40,6 +46,11 @@ KEY_RELEASED = "Key event: key released"
 
 def command(name):
     return RUNNER + [EXES[name]]
+
+
+def windows_path(path):
+    # Wine's drive Z: is the Unix root.
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 class TerminalText:
@@ -232,8 +243,8 @@ class WineTerminal(unittest.TestCase):
         if os.name != "posix" or not RUNNER:
             self.skipTest("needs Wine's console on a pseudo-terminal")
 
-    def start(self, name):
-        program = PtyProgram(command(name))
+    def start(self, name, argv=None):
+        program = PtyProgram(argv or command(name))
         self.addCleanup(program.close)
         program.wait_for(lambda lines: program.screen.finished_lines() >= 1,
                          START_TIMEOUT, "the first line")
@@ -274,7 +285,16 @@ class WineTerminal(unittest.TestCase):
         # a read takes every record queued, so each key typed alone is one read.
         for name in EXES:
             with self.subTest(exe=name):
-                program = self.start(name)
+                log = None
+                argv = None
+                if PROBE:
+                    # The probe runs the program on the same console and
+                    # logs that console's mode before and after it.
+                    workdir = tempfile.mkdtemp(prefix="tamsel-run-")
+                    self.addCleanup(shutil.rmtree, workdir, True)
+                    log = os.path.join(workdir, "probe.txt")
+                    argv = RUNNER + [PROBE, windows_path(log), windows_path(EXES[name])]
+                program = self.start(name, argv)
                 keys = 0
                 while program.proc.poll() is None and keys < READS + 5:
                     before = len(program.lines())
@@ -288,6 +308,12 @@ class WineTerminal(unittest.TestCase):
                 lines = program.lines()
                 self.assertEqual(status, 0, "\n".join(lines[-5:]))
                 self.assertEqual(lines[1:], [KEY_PRESSED, KEY_RELEASED] * READS)
+                if log:
+                    with open(log) as f:
+                        probe = f.read().splitlines()
+                    before = probe[0].replace("mode before ", "")
+                    self.assertEqual(probe[1:3], ["exit status 0x00000000", "mode after " + before],
+                                     probe)
 
 
 def main():
@@ -295,10 +321,13 @@ def main():
     parser.add_argument("--tamsel", required=True)
     parser.add_argument("--nomouse", required=True)
     parser.add_argument("--runner", action="append", default=[])
+    parser.add_argument("--probe")
     args, rest = parser.parse_known_args()
     EXES["tamsel"] = args.tamsel
     EXES["tamsel_nomouse"] = args.nomouse
     RUNNER.extend(args.runner)
+    global PROBE
+    PROBE = args.probe
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -1,19 +1,37 @@
 """The real .exe files in a Wine console window on an Xvfb display of their
-own: mouse actions and a window resize, driven with xdotool, become mouse and
-buffer-size records.
+own: keys, mouse actions and a window resize, driven with xdotool, become
+report lines, and every way a run ends leaves the console's input mode as it
+was found.
 
-    test_console_window.py --tamsel PATH --nomouse PATH --runner WINE
+    test_console_window.py --tamsel PATH --nomouse PATH --probe PATH --runner WINE
                            --wineserver WINESERVER --prefix DIR [unittest options]
 
-The test has a Wine prefix of its own (DIR, created once and kept), because
-its Wine programs need the display from the start and the shared prefix's
-server runs without one. Every process it starts, the prefix's server
-included, is ended before it returns.
+Each program runs under the probe (mode_probe.cpp), which logs the console's
+mode before and after it. The test has a Wine prefix of its own (DIR, created
+once and kept), because its Wine programs need the display from the start and
+the shared prefix's server runs without one. Every process it starts, the
+prefix's server included, is ended before it returns.
 
-Wine's console window reports key, mouse-move, left and middle button and
-double-click records, and a buffer-size record when the window grows. It
-sends no wheel records (the wheel scrolls the window) and keeps the right
-button for its own menu, so neither is tried here.
+Where Wine's console window differs from the Windows console, and what the
+test does about it:
+- A plain right click opens the window's menu. The prefix moves the menu to
+  Ctrl+right click (HKCU\\Console MenuMask), so a plain right click reaches the
+  program. (With Ctrl or Shift held, Wine also puts bits for the third and
+  fourth buttons into the record's button state.)
+- The wheel scrolls the screen buffer while it is taller than the window; only
+  when there is nothing to scroll does it give wheel records. The prefix makes
+  the buffer as tall as the window (ScreenBufferSize = WindowSize).
+- The horizontal wheel gives no record at all. The test asserts that, and has
+  the probe queue a horizontal wheel record instead, which the program reads
+  from Wine's console and reports.
+- Ctrl+Break gives key records rather than a control event, and
+  GenerateConsoleCtrlEvent refuses CTRL_BREAK_EVENT. Ctrl+C, sent by the probe
+  as a control event, goes to the same handler, which restores the mode and
+  returns FALSE; Wine's default handling then ends the program with status 0,
+  where Windows gives 0xC000013A.
+- Closing the window ends every program on the console at once, with no
+  control event, so no handler runs and no console is left to read a mode
+  from. The test asserts exactly that.
 """
 
 import argparse
@@ -32,11 +50,50 @@ ARGS = None
 
 START_TIMEOUT = 120.0
 ACTION_TIMEOUT = 20.0
+RUN_KEYS = 101  # a key typed alone is at least one read
+
+# 80 by 25 cells, the buffer no taller than the window, the menu on Ctrl+right click.
+CONSOLE_SETTINGS = """REGEDIT4
+
+[HKEY_CURRENT_USER\\Console]
+"MenuMask"=dword:00000008
+"ScreenBufferSize"=dword:00190050
+"WindowSize"=dword:00190050
+"""
+WINDOW_CELLS = (80, 25)
 
 OLD_MODE = re.compile(r"^Old Mode 0x[0-9a-f]{8}$")
-BUFFER_SIZE = re.compile(r"^Console screen buffer is [1-9][0-9]* columns by [1-9][0-9]* rows\.$")
-KEY_PAIR = ["Key event: key pressed", "Key event: key released"]
+BUFFER_SIZE = re.compile(r"^Console screen buffer is ([1-9][0-9]*) columns by ([1-9][0-9]*) rows\.$")
+KEY_PRESSED = "Key event: key pressed"
+KEY_RELEASED = "Key event: key released"
+KEY_PAIR = [KEY_PRESSED, KEY_RELEASED]
 MOUSE_MOVED = "Mouse event: mouse moved"
+PROGRAM_MODES = {"tamsel": 0x18, "tamsel_nomouse": 0x08}
+
+# What each action gives: (what, xdotool action, lines under tamsel, lines
+# under tamsel_nomouse). Moves while an action runs are left out and checked
+# on their own.
+ACTIONS = [
+    ("a key", ("key", "a"), KEY_PAIR, KEY_PAIR),
+    ("the left button", ("click", "1"),
+     ["Mouse event: left button down", "Mouse event: button up"], []),
+    ("the middle button", ("click", "2"),
+     ["Mouse event: middle button down", "Mouse event: button up"], []),
+    ("the right button", ("click", "3"),
+     ["Mouse event: right button down", "Mouse event: button up"], []),
+    ("a double click", ("click", "--repeat", "2", "--delay", "60", "1"),
+     ["Mouse event: left button down", "Mouse event: button up",
+      "Mouse event: left button double click", "Mouse event: button up"], []),
+    ("the wheel turned up", ("click", "4"), ["Mouse event: vertical mouse wheel"], []),
+    ("the wheel turned down", ("click", "5"), ["Mouse event: vertical mouse wheel"], []),
+    # Wine's console window sends nothing for the horizontal wheel; the
+    # endings test has the probe queue such a record instead.
+    ("the horizontal wheel turned left", ("click", "6"), [], []),
+    ("the horizontal wheel turned right", ("click", "7"), [], []),
+    # Wine: Ctrl+Break is the Ctrl key's records around the Break key's.
+    ("Ctrl+Break", ("key", "ctrl+Break"), [KEY_PRESSED] * 2 + [KEY_RELEASED] * 2,
+     [KEY_PRESSED] * 2 + [KEY_RELEASED] * 2),
+]
 
 
 def run_quiet(argv, env, timeout=30):
@@ -59,6 +116,22 @@ def end_group(proc):
 def windows_path(path):
     # Wine's drive Z: is the Unix root.
     return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def text_lines(path):
+    try:
+        with open(path, "rb") as f:
+            text = f.read().decode("utf-8", "replace")
+    except FileNotFoundError:
+        return []
+    # Only lines that a line end has finished.
+    return text.replace("\r\n", "\n").split("\n")[:-1]
+
+
+def without_moves(lines):
+    # The pointer crossing cells while a window moves or grows also reports
+    # moves; they are checked on their own.
+    return [line for line in lines if line != MOUSE_MOVED]
 
 
 class ConsoleWindow(unittest.TestCase):
@@ -108,6 +181,13 @@ class ConsoleWindow(unittest.TestCase):
                     raise AssertionError("wineboot failed:\n" + boot.stdout.decode(errors="replace"))
                 run_quiet([ARGS.wineserver, "-w"], env, timeout=120)
                 open(ready, "w").close()
+            # Every console window reads these when it opens.
+            settings = os.path.join(ARGS.prefix, "console-settings.reg")
+            with open(settings, "w") as f:
+                f.write(CONSOLE_SETTINGS.replace("\n", "\r\n"))
+            imported = run_quiet(ARGS.runner + ["reg", "import", windows_path(settings)], env)
+            if imported.returncode != 0:
+                raise AssertionError("reg import failed:\n" + imported.stdout.decode(errors="replace"))
         except BaseException:
             cls.tearDownClass()
             raise
@@ -127,24 +207,29 @@ class ConsoleWindow(unittest.TestCase):
                               check=True).stdout.decode()
 
     def report_lines(self):
-        try:
-            with open(self.report, "rb") as f:
-                text = f.read().decode("utf-8", "replace")
-        except FileNotFoundError:
-            return []
-        # Only lines that a line end has finished.
-        return text.replace("\r\n", "\n").split("\n")[:-1]
+        return text_lines(self.report)
+
+    def probe_log(self):
+        return text_lines(self.log)
 
     def wait_for(self, condition, timeout, what):
         deadline = time.monotonic() + timeout
         while True:
+            ended = self.proc.poll() is not None
             lines = self.report_lines()
             if condition(lines):
                 return lines
-            if time.monotonic() > deadline or self.proc.poll() is not None:
-                raise AssertionError("%s did not come; the report so far:\n%s"
-                                     % (what, "\n".join(lines)))
+            if time.monotonic() > deadline or ended:
+                raise AssertionError("%s did not come; the report so far:\n%s\nthe probe's log:\n%s"
+                                     % (what, "\n".join(lines), "\n".join(self.probe_log())))
             time.sleep(0.1)
+
+    def wait_for_end(self):
+        try:
+            self.proc.wait(timeout=ACTION_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.fail("the console window did not end; the report:\n%s\nthe probe's log:\n%s"
+                      % ("\n".join(self.report_lines()), "\n".join(self.probe_log())))
 
     def console_windows(self):
         found = subprocess.run([self.xdotool_path, "search", "--onlyvisible", "--name", "cmd.exe"],
@@ -152,12 +237,17 @@ class ConsoleWindow(unittest.TestCase):
                                timeout=30)
         return found.stdout.decode().split()
 
-    def open_window(self, name):
+    def open_window(self, name, probe_args=(), interactive=True):
+        """Starts the program under the probe in a new console window and
+        waits for its first line. An interactive window is then found,
+        activated, and has the pointer over it."""
         workdir = tempfile.mkdtemp(prefix="tamsel-window-")
         self.addCleanup(shutil.rmtree, workdir, True)
         self.report = os.path.join(workdir, "report.txt")
+        self.log = os.path.join(workdir, "probe.txt")
         # cmd.exe sends the report to a file; standard input stays the console.
-        line = '%s > %s' % (windows_path(EXES[name]), windows_path(self.report))
+        line = " ".join([windows_path(ARGS.probe), windows_path(self.log)] + list(probe_args)
+                        + [windows_path(EXES[name]), ">", windows_path(self.report)])
         earlier = set(self.console_windows())
         self.proc = subprocess.Popen(ARGS.runner + ["wineconsole", "cmd", "/c", line],
                                      env=self.env, stdin=subprocess.DEVNULL,
@@ -169,6 +259,8 @@ class ConsoleWindow(unittest.TestCase):
         self.addCleanup(end_group, self.proc)
         lines = self.wait_for(lambda lines: len(lines) >= 1, START_TIMEOUT, "the Old Mode line")
         self.assertRegex(lines[0], OLD_MODE)
+        if not interactive:
+            return
         deadline = time.monotonic() + ACTION_TIMEOUT
         while True:
             new_windows = [w for w in self.console_windows() if w not in earlier]
@@ -193,58 +285,102 @@ class ConsoleWindow(unittest.TestCase):
                               ACTION_TIMEOUT, "the marker key after %s" % (action,))
         return lines[start:-2]
 
-    def without_moves(self, lines):
-        # The pointer crossing cells while a window moves or grows also
-        # reports moves; they are checked on their own.
-        return [line for line in lines if line != MOUSE_MOVED]
-
     def resize_reports(self):
         geometry = self.xdotool("getwindowgeometry", self.window)
         width, height = map(int, re.search(r"Geometry: (\d+)x(\d+)", geometry).groups())
-        return self.without_moves(self.act("windowsize", self.window,
-                                           str(width + 160), str(height + 80)))
+        return without_moves(self.act("windowsize", self.window, str(width + 160), str(height + 80)))
 
-    def test_tamsel_reports_keys_mouse_and_buffer_size(self):
-        self.open_window("tamsel")
-        cases = [
-            ("a key", ("key", "a"), KEY_PAIR),
-            ("the left button", ("click", "1"),
-             ["Mouse event: left button down", "Mouse event: button up"]),
-            ("the middle button", ("click", "2"),
-             ["Mouse event: middle button down", "Mouse event: button up"]),
-            ("a double click", ("click", "--repeat", "2", "--delay", "60", "1"),
-             ["Mouse event: left button down", "Mouse event: button up",
-              "Mouse event: left button double click", "Mouse event: button up"]),
-        ]
-        for what, action, expected in cases:
-            with self.subTest(what):
-                self.assertEqual(self.without_moves(self.act(*action)), expected)
+    def finish_run(self):
+        """Types keys, each after the reports of the one before, until the
+        program has made its last read; returns the probe's log."""
+        for _ in range(RUN_KEYS):
+            if self.proc.poll() is not None or any(l.startswith("exit status") for l in self.probe_log()):
+                break
+            start = len(self.report_lines())
+            self.xdotool("key", "x")
+            self.wait_for(lambda lines: len(lines) >= start + 2
+                          or any(l.startswith("exit status") for l in self.probe_log()),
+                          ACTION_TIMEOUT, "the reports of a key")
+        self.wait_for_end()
+        return self.probe_log()
+
+    def assert_mode_kept(self, log, exit_status):
+        self.assertEqual(len(log), 4, log)
+        before = log[0].replace("mode before ", "")
+        self.assertEqual(log[1:3], ["exit status 0x%08x" % exit_status, "mode after " + before])
+
+    def check_window(self, name):
+        self.open_window(name)
+        column = 2 if name == "tamsel" else 3
+        for row in ACTIONS:
+            with self.subTest(row[0]):
+                self.assertEqual(without_moves(self.act(*row[1])), row[column])
         with self.subTest("a move"):
             moved = self.act("mousemove", "--window", self.window, "220", "160")
-            self.assertIn(MOUSE_MOVED, moved)
-            self.assertEqual(set(moved), {MOUSE_MOVED})
+            if name == "tamsel":
+                self.assertIn(MOUSE_MOVED, moved)
+                self.assertEqual(set(moved), {MOUSE_MOVED})
+            else:
+                self.assertEqual(moved, [])
         with self.subTest("a larger window"):
             lines = self.resize_reports()
             self.assertEqual(len(lines), 2, lines)
             self.assertEqual(lines[0], "Resize event")
             self.assertRegex(lines[1], BUFFER_SIZE)
+        with self.subTest("a complete run"):
+            log = self.finish_run()
+            self.assert_mode_kept(log, 0)
+            sizes = [BUFFER_SIZE.match(line) for line in self.report_lines()]
+            columns, rows = [m.groups() for m in sizes if m][-1]
+            # The last size reported is the size the console has.
+            self.assertEqual(log[3], "buffer %sx%s" % (columns, rows))
+            self.assertNotEqual(log[3], "buffer %dx%d" % WINDOW_CELLS)
+
+    def test_tamsel_reports_keys_mouse_and_buffer_size(self):
+        self.check_window("tamsel")
 
     def test_tamsel_nomouse_reports_keys_and_buffer_size_only(self):
-        self.open_window("tamsel_nomouse")
-        actions = [("a move", ("mousemove", "--window", self.window, "220", "160")),
-                   ("the left button", ("click", "1")),
-                   ("the middle button", ("click", "2")),
-                   ("a double click", ("click", "--repeat", "2", "--delay", "60", "1"))]
-        for what, action in actions:
-            with self.subTest(what):
-                self.assertEqual(self.act(*action), [])
-        with self.subTest("a key"):
-            self.assertEqual(self.act("key", "a"), KEY_PAIR)
-        with self.subTest("a larger window"):
-            lines = self.resize_reports()
-            self.assertEqual(len(lines), 2, lines)
-            self.assertEqual(lines[0], "Resize event")
-            self.assertRegex(lines[1], BUFFER_SIZE)
+        self.check_window("tamsel_nomouse")
+
+    def test_endings_leave_the_mode_found(self):
+        endings = [
+            # A record type the monitor does not accept ends the run; a
+            # horizontal wheel record queued before it is read first.
+            ("a record of an unknown type", ["queue=hwheel,unknown"], 1,
+             {"tamsel": ["Mouse event: horizontal mouse wheel", "Unknown event type"],
+              "tamsel_nomouse": ["Unknown event type"]}),
+            # Ctrl+C stands in for Ctrl+Break, which Wine does not send: the
+            # handler is the same. Wine's default handling exits with 0.
+            ("a console control event", ["ctrl=c"], 0, {"tamsel": [], "tamsel_nomouse": []}),
+        ]
+        for name in EXES:
+            for what, probe_args, status, reports in endings:
+                with self.subTest(exe=name, ending=what):
+                    self.open_window(name, probe_args, interactive=False)
+                    self.wait_for_end()
+                    self.assertEqual(without_moves(self.report_lines()[1:]), reports[name])
+                    self.assert_mode_kept(self.probe_log(), status)
+
+    def test_wine_sends_no_ctrl_break(self):
+        # Refused, the probe ends the program itself; the mode the program
+        # set is still there, which also shows that the probe reads the
+        # console's mode as it is.
+        for name in EXES:
+            with self.subTest(exe=name):
+                self.open_window(name, ["ctrl=break"], interactive=False)
+                self.wait_for_end()
+                log = self.probe_log()
+                self.assertEqual(log[1:4], ["refused: GenerateConsoleCtrlEvent", "exit status 0x00000002",
+                                            "mode after 0x%08x" % PROGRAM_MODES[name]], log)
+
+    def test_closing_the_window_ends_every_program_at_once(self):
+        # No CTRL_CLOSE_EVENT: the probe's handler never logs, and nothing is
+        # left on the console. The program's mode cannot be checked here.
+        self.open_window("tamsel")
+        self.xdotool("key", "alt+F4")
+        self.wait_for_end()
+        self.assertEqual(len(self.probe_log()), 1, self.probe_log())
+        self.assertTrue(self.probe_log()[0].startswith("mode before "))
 
 
 def main():
@@ -252,6 +388,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tamsel", required=True)
     parser.add_argument("--nomouse", required=True)
+    parser.add_argument("--probe", required=True)
     parser.add_argument("--runner", action="append", required=True)
     parser.add_argument("--wineserver", required=True)
     parser.add_argument("--prefix", required=True)
