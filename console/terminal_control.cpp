@@ -145,6 +145,14 @@ bool IsForegroundOnTerminal()
     return pgrp < 0 || pgrp == getpgrp();
 }
 
+// What is still queued was typed for the run, raw, or is a mouse or focus
+// report: the shell would take it for garbage on its command line.
+void DiscardUnreadInput(int fd)
+{
+    while (tcflush(fd, TCIFLUSH) != 0 && errno == EINTR) {
+    }
+}
+
 void RestoreTerminalAtExit()
 {
     RestoreTerminal();
@@ -244,6 +252,7 @@ bool RestoreTerminal()
         return true;
     sigset_t setOld;
     BlockConsoleSignals(&setOld);
+    const bool fChanged = trackingOn != 0 || fTermiosChanged;
     SetTracking(0);
     bool fOk = true;
     if (fTermiosChanged) {
@@ -251,6 +260,8 @@ bool RestoreTerminal()
         if (fOk)
             fTermiosChanged = 0;
     }
+    if (fChanged)
+        DiscardUnreadInput(fdTerminal);
     dwLayerBits = 0;
     fRunModeApplied = false;
     RestoreSignalMask(setOld);
@@ -287,7 +298,7 @@ void RestoreTerminalFromSignal()
 {
     const int errnoSaved = errno;
     const int fd = fdTerminal;
-    if (fd >= 0) {
+    if (fd >= 0 && (trackingOn != 0 || fTermiosChanged)) {
         const unsigned trackOff = static_cast<unsigned>(trackingOn) & (kTrackMouse | kTrackFocus);
         if (trackOff != 0) {
             const char *pch = kTrackingOff[trackOff].pch;
@@ -304,17 +315,18 @@ void RestoreTerminalFromSignal()
             }
             trackingOn = 0;
         }
+        // A process in the background would be stopped by SIGTTOU.
+        sigset_t setTtou, setOld;
+        sigemptyset(&setTtou);
+        sigaddset(&setTtou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &setTtou, &setOld);
         if (fTermiosChanged) {
-            // A process in the background would be stopped by SIGTTOU.
-            sigset_t setTtou, setOld;
-            sigemptyset(&setTtou);
-            sigaddset(&setTtou, SIGTTOU);
-            sigprocmask(SIG_BLOCK, &setTtou, &setOld);
             while (tcsetattr(fd, TCSANOW, &tioFound) != 0 && errno == EINTR) {
             }
-            sigprocmask(SIG_SETMASK, &setOld, nullptr);
             fTermiosChanged = 0;
         }
+        DiscardUnreadInput(fd);
+        sigprocmask(SIG_SETMASK, &setOld, nullptr);
     }
     errno = errnoSaved;
 }
