@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt, whatever the build and the tests need and this machine lacks.
 #   install-deps.sh host    the host build: compiler, CMake, GoogleTest
-#   install-deps.sh all     everything the full test run uses (cross build, Wine, X, fuzzing)
+#   install-deps.sh all     everything the full test run uses (cross build, Wine, X, fuzzing, valgrind)
 set -euo pipefail
 
 what=${1:-all}
@@ -11,7 +11,7 @@ all_packages=("${host_packages[@]}"
   clang libclang-rt-14-dev libbenchmark-dev libtermkey-dev pkg-config
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
-  tmux xvfb xterm xdotool openbox x11-utils)
+  tmux xvfb xterm xdotool openbox x11-utils valgrind)
 
 case "$what" in
   host) wanted=("${host_packages[@]}") ;;
