@@ -57,7 +57,8 @@ std::string TakeOutput()
     return text;
 }
 
-// The report tables, written out on their own, not through the code under test.
+// What each record must write, worked out here on its own rather than through
+// the code under test.
 struct Expected {
     bool fAccepted;
     std::string text;
