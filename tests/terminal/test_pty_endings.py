@@ -60,20 +60,28 @@ def key(test, session):
     session.keys_read = getattr(session, "keys_read", 0) + 1
 
 
+def stop(session):
+    session.kill(signal.SIGSTOP)
+    session.wait_event(lambda e: e == ("stopped", signal.SIGSTOP), what="the stop")
+
+
 def complete_run(test, session):
     """Reads of one key each up to the last one, which gets more than it can
     take: the rest, a cut mouse report last, is still queued at the end."""
     for _ in range(100 - getattr(session, "keys_read", 0)):
         key(test, session)
+    # The terminal takes a long write in pieces; stopped, the program cannot
+    # end before the last piece is in.
+    stop(session)
     session.send(b"y" * 6000 + HALF_MOUSE)
+    session.kill(signal.SIGCONT)
 
 
 def signal_after_key(sig):
     def drive(test, session):
         key(test, session)
         # Input that arrives with the signal: stopped, the program cannot read it.
-        session.kill(signal.SIGSTOP)
-        session.wait_event(lambda e: e == ("stopped", signal.SIGSTOP), what="the stop")
+        stop(session)
         pending = b"k" + HALF_MOUSE
         session.send(pending)
         session.wait_queued(len(pending))
