@@ -221,6 +221,12 @@ bool ApplyInputMode(DWORD dwMode)
     const termios tioWant = TermiosForInputMode(tioFound, dwMode);
     const unsigned trackWant = TrackingForInputMode(dwMode);
 
+    // The size is taken before anything changes: a window change made once
+    // the reports are on must be a change, not the size found at the start.
+    if ((dwMode & ENABLE_WINDOW_INPUT) && !(dwLayerBits & ENABLE_WINDOW_INPUT)) {
+        if (!ReadWindowSize(&coordLastReported))
+            coordLastReported = {0, 0};
+    }
     // Reports go off while the terminal is still raw, and on only once it is.
     SetTracking(trackBefore & trackWant);
     fTermiosChanged = 1;
@@ -234,10 +240,6 @@ bool ApplyInputMode(DWORD dwMode)
         return false;
     }
 
-    if ((dwMode & ENABLE_WINDOW_INPUT) && !(dwLayerBits & ENABLE_WINDOW_INPUT)) {
-        if (!ReadWindowSize(&coordLastReported))
-            coordLastReported = {0, 0};
-    }
     dwLayerBits = dwMode & ~kTermiosModeBits;
     dwRunMode = dwMode;
     tioRun = tioWant;
