@@ -145,6 +145,14 @@ bool IsForegroundOnTerminal()
     return pgrp < 0 || pgrp == getpgrp();
 }
 
+// What is still queued was typed for the run, raw, or is a mouse or focus
+// report: the shell would take it for garbage on its command line.
+void DiscardUnreadInput(int fd)
+{
+    while (tcflush(fd, TCIFLUSH) != 0 && errno == EINTR) {
+    }
+}
+
 void RestoreTerminalAtExit()
 {
     RestoreTerminal();
@@ -213,6 +221,12 @@ bool ApplyInputMode(DWORD dwMode)
     const termios tioWant = TermiosForInputMode(tioFound, dwMode);
     const unsigned trackWant = TrackingForInputMode(dwMode);
 
+    // The size is taken before anything changes: a window change made once
+    // the reports are on must be a change, not the size found at the start.
+    if ((dwMode & ENABLE_WINDOW_INPUT) && !(dwLayerBits & ENABLE_WINDOW_INPUT)) {
+        if (!ReadWindowSize(&coordLastReported))
+            coordLastReported = {0, 0};
+    }
     // Reports go off while the terminal is still raw, and on only once it is.
     SetTracking(trackBefore & trackWant);
     fTermiosChanged = 1;
@@ -226,10 +240,6 @@ bool ApplyInputMode(DWORD dwMode)
         return false;
     }
 
-    if ((dwMode & ENABLE_WINDOW_INPUT) && !(dwLayerBits & ENABLE_WINDOW_INPUT)) {
-        if (!ReadWindowSize(&coordLastReported))
-            coordLastReported = {0, 0};
-    }
     dwLayerBits = dwMode & ~kTermiosModeBits;
     dwRunMode = dwMode;
     tioRun = tioWant;
@@ -244,6 +254,7 @@ bool RestoreTerminal()
         return true;
     sigset_t setOld;
     BlockConsoleSignals(&setOld);
+    const bool fChanged = trackingOn != 0 || fTermiosChanged;
     SetTracking(0);
     bool fOk = true;
     if (fTermiosChanged) {
@@ -251,6 +262,8 @@ bool RestoreTerminal()
         if (fOk)
             fTermiosChanged = 0;
     }
+    if (fChanged)
+        DiscardUnreadInput(fdTerminal);
     dwLayerBits = 0;
     fRunModeApplied = false;
     RestoreSignalMask(setOld);
@@ -287,7 +300,7 @@ void RestoreTerminalFromSignal()
 {
     const int errnoSaved = errno;
     const int fd = fdTerminal;
-    if (fd >= 0) {
+    if (fd >= 0 && (trackingOn != 0 || fTermiosChanged)) {
         const unsigned trackOff = static_cast<unsigned>(trackingOn) & (kTrackMouse | kTrackFocus);
         if (trackOff != 0) {
             const char *pch = kTrackingOff[trackOff].pch;
@@ -304,17 +317,18 @@ void RestoreTerminalFromSignal()
             }
             trackingOn = 0;
         }
+        // A process in the background would be stopped by SIGTTOU.
+        sigset_t setTtou, setOld;
+        sigemptyset(&setTtou);
+        sigaddset(&setTtou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &setTtou, &setOld);
         if (fTermiosChanged) {
-            // A process in the background would be stopped by SIGTTOU.
-            sigset_t setTtou, setOld;
-            sigemptyset(&setTtou);
-            sigaddset(&setTtou, SIGTTOU);
-            sigprocmask(SIG_BLOCK, &setTtou, &setOld);
             while (tcsetattr(fd, TCSANOW, &tioFound) != 0 && errno == EINTR) {
             }
-            sigprocmask(SIG_SETMASK, &setOld, nullptr);
             fTermiosChanged = 0;
         }
+        DiscardUnreadInput(fd);
+        sigprocmask(SIG_SETMASK, &setOld, nullptr);
     }
     errno = errnoSaved;
 }

@@ -75,5 +75,9 @@ int RunMonitor(const VariantProfile &profile)
     }
 
     SetConsoleMode(hConsoleIn, dwOldMode);
+    // Output calls are not checked one by one, but a report that never
+    // reached its file (a closed descriptor, a full disk) is no success.
+    if (fflush(stdout) != 0 || ferror(stdout))
+        return 1;
     return 0;
 }

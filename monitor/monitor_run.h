@@ -8,8 +8,9 @@
 constexpr DWORD kRecordsPerRead = 128;
 constexpr int kLastPassIndex = 100; // passes 0..100: 101 reads
 
-// The whole run of main. Returns 0 after the last pass; every failure ends
-// the process through FailAndExit instead.
+// The whole run of main. Returns 0 after the last pass, or 1 when standard
+// output could not be written; every failure ends the process through
+// FailAndExit instead.
 int RunMonitor(const VariantProfile &profile);
 
 // Writes the text on a line of its own, puts the saved mode back if one was

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt, whatever the build and the tests need and this machine lacks.
 #   install-deps.sh host    the host build: compiler, CMake, GoogleTest
-#   install-deps.sh all     everything the full test run uses (cross build, Wine, X, fuzzing)
+#   install-deps.sh all     everything the full test run uses (cross build, Wine, X, fuzzing, valgrind)
 #   install-deps.sh bench   what scripts/bench.sh uses: libtermkey, Google Benchmark, the
 #                           cross compiler for the .exe sizes, matplotlib for the plot
 set -euo pipefail
@@ -13,7 +13,7 @@ all_packages=("${host_packages[@]}"
   clang libclang-rt-14-dev libbenchmark-dev libtermkey-dev pkg-config ncurses-bin
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
-  tmux xvfb xterm xdotool openbox x11-utils)
+  tmux xvfb xterm xdotool openbox x11-utils valgrind)
 bench_packages=("${host_packages[@]}"
   libbenchmark-dev libtermkey-dev pkg-config ncurses-bin
   g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-matplotlib)

@@ -102,7 +102,7 @@ FakeRunResult RunMonitorOnFakeConsole(const FakeConsoleScript &script, const Var
     cSetModes = 0;
     pfnControlHandler = nullptr;
 
-    BeginStdoutCapture();
+    BeginStdoutCapture(script.fStdoutWritable);
     result.status = RunUntilExit(profile, &result.fReturned);
     result.output = EndStdoutCapture();
 

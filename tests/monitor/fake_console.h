@@ -35,6 +35,8 @@ struct FakeConsoleScript {
     // window closed, Ctrl+Break) by calling the installed handler, or -1.
     int iReadWithControlEvent = -1;
     DWORD dwControlEvent = CTRL_CLOSE_EVENT;
+    // False: every write to standard output fails, as on a closed descriptor.
+    bool fStdoutWritable = true;
 };
 
 struct FakeRunResult {

@@ -244,6 +244,31 @@ TEST(MonitorRun, ConsoleEndingRestoresTheModeAndLeavesTheEndingToTheDefault)
     }
 }
 
+TEST(MonitorRun, UnwritableOutputMakesACompleteRunFail)
+{
+    // The run goes on as usual (all reads, the old mode put back), but a
+    // report that reached nowhere is not a success. A failure keeps its status.
+    struct {
+        const char *pszName;
+        int iFailingRead;
+        bool fReturned;
+        std::string calls;
+    } const kCases[] = {
+        {"complete run", -1, true, StartCalls(0x0018) + ReadCalls(101) + RestoreCall(0x1f7)},
+        {"failed read", 7, false, StartCalls(0x0018) + ReadCalls(8) + RestoreCall(0x1f7)},
+    };
+    for (const auto &c : kCases) {
+        FakeConsoleScript script;
+        script.fStdoutWritable = false;
+        script.iFailingRead = c.iFailingRead;
+        FakeRunResult run = RunMonitorOnFakeConsole(script, kTamselProfile);
+        EXPECT_EQ(run.fReturned, c.fReturned) << c.pszName;
+        EXPECT_EQ(run.status, 1) << c.pszName;
+        EXPECT_EQ(run.output, "") << c.pszName;
+        EXPECT_EQ(Describe(run.calls), c.calls) << c.pszName;
+    }
+}
+
 TEST(MonitorRun, NullStandardHandleIsNotAFailureOfItsOwn)
 {
     // Only INVALID_HANDLE_VALUE is a failed GetStdHandle; a null handle goes

@@ -19,6 +19,7 @@ FILE *pCaptureFile = nullptr;
 int fdSavedStdout = -1;
 #else
 FILE *pSavedStdout = nullptr;
+FILE *pUnwritable = nullptr; // a read-only stream on the capture file
 #endif
 
 // Reads the file's bytes from the start without disturbing the stream's
@@ -75,16 +76,26 @@ FILE *OpenCaptureFile()
 
 } // namespace
 
-void BeginStdoutCapture()
+void BeginStdoutCapture(bool fWritable)
 {
     std::fflush(stdout);
     pCaptureFile = OpenCaptureFile();
     if (pCaptureFile == nullptr)
         std::abort();
 #ifdef _WIN32
-    // stdout cannot be reassigned here; point its descriptor at the file.
+    // stdout cannot be reassigned here; point its descriptor at the file, or
+    // at the reading end of a pipe, which refuses every write.
     fdSavedStdout = _dup(_fileno(stdout));
-    _dup2(_fileno(pCaptureFile), _fileno(stdout));
+    if (fWritable) {
+        _dup2(_fileno(pCaptureFile), _fileno(stdout));
+    } else {
+        int afd[2];
+        if (_pipe(afd, 256, _O_BINARY) != 0)
+            std::abort();
+        _dup2(afd[0], _fileno(stdout));
+        _close(afd[0]);
+        _close(afd[1]);
+    }
     // The descriptor takes the file's binary mode, in which wide output is
     // written as raw UTF-16; the console and a redirected stdout are text.
     _setmode(_fileno(stdout), _O_TEXT);
@@ -92,7 +103,14 @@ void BeginStdoutCapture()
     // A stream that has been written wide refuses narrow output afterwards, so
     // the captured code gets a stream of its own and the test's stays narrow.
     pSavedStdout = stdout;
-    stdout = pCaptureFile;
+    if (fWritable) {
+        stdout = pCaptureFile;
+    } else {
+        pUnwritable = fdopen(dup(fileno(pCaptureFile)), "r");
+        if (pUnwritable == nullptr)
+            std::abort();
+        stdout = pUnwritable;
+    }
 #endif
 }
 
@@ -108,8 +126,13 @@ std::string EndStdoutCapture()
     _dup2(fdSavedStdout, _fileno(stdout));
     _close(fdSavedStdout);
     fdSavedStdout = -1;
+    clearerr(stdout); // the test's own stream, failed writes and all
 #else
     stdout = pSavedStdout;
+    if (pUnwritable != nullptr) {
+        std::fclose(pUnwritable);
+        pUnwritable = nullptr;
+    }
 #endif
     std::string text = ReadFlushedBytes(fileno(pCaptureFile));
     std::fclose(pCaptureFile);

@@ -15,6 +15,7 @@ import re
 import resource
 import select
 import signal
+import socket
 import struct
 import termios
 import time
@@ -75,10 +76,25 @@ def wait_until(predicate, timeout=DEFAULT_TIMEOUT, what="condition"):
         time.sleep(0.005)
 
 
+IFLAG, OFLAG, CFLAG, LFLAG, ISPEED, OSPEED, CC = range(7)
+IUTF8 = getattr(termios, "IUTF8", 0o40000)
+
+
+def odd_cooked(attrs):
+    """Echo off, and settings a recomputed "sane" terminal would not have."""
+    attrs[LFLAG] &= ~termios.ECHO
+    attrs[IFLAG] |= termios.IXOFF
+    attrs[IFLAG] &= ~IUTF8
+    attrs[CC][termios.VINTR] = b"\x07"
+    attrs[CC][termios.VMIN] = 5
+    attrs[CC][termios.VTIME] = 3
+
+
 class PtySession:
-    """One run of a program. stdin: 'pty', 'devnull', 'file', 'pipe' or 'closed';
-    stdout: 'pty', 'file' or 'pipe'. controlling=False starts it in a session
-    without a controlling terminal."""
+    """One run of a program. stdin: 'pty', 'devnull', 'file', 'empty', 'pipe',
+    'socket', 'directory' or 'closed'; stdout: 'pty', 'file', 'pipe', 'devfull'
+    or 'closed'. controlling=False starts it in a session without a
+    controlling terminal."""
 
     def __init__(self, argv, stdin="pty", stdout="pty", setup_termios=None,
                  size=(80, 24), controlling=True, workdir=None, commands=False):
@@ -101,6 +117,8 @@ class PtySession:
         self.stdout_pipe = None
         self.stdin_pipe = None
         self.commands = None       # the test's end of a pipe on the program's descriptor 3
+        self.peer = None           # the test's end of a socket on the program's stdin
+        self.stdout_kind = stdout
         commands_fd = None
         if commands:
             commands_fd, self.commands = os.pipe()
@@ -109,16 +127,24 @@ class PtySession:
         in_fd = out_fd = None
         if stdin == "devnull":
             in_fd = os.open(os.devnull, os.O_RDONLY)
-        elif stdin == "file":
+        elif stdin in ("file", "empty"):
             path = os.path.join(workdir, "tamsel-stdin-%d" % os.getpid())
             with open(path, "wb") as f:
-                f.write(b"abc\n")
+                f.write(b"abc\n" if stdin == "file" else b"")
             in_fd = os.open(path, os.O_RDONLY)
             os.unlink(path)
         elif stdin == "pipe":
             r, w = os.pipe()
             in_fd, self.stdin_pipe = r, w
-        if stdout == "file":
+        elif stdin == "socket":
+            ours, theirs = socket.socketpair()
+            self.peer = ours.detach()
+            in_fd = theirs.detach()
+        elif stdin == "directory":
+            in_fd = os.open(workdir, os.O_RDONLY | os.O_DIRECTORY)
+        if stdout == "devfull":
+            out_fd = os.open("/dev/full", os.O_WRONLY)
+        elif stdout == "file":
             self.stdout_path = os.path.join(workdir, "tamsel-stdout-%d-%d" % (os.getpid(), id(self)))
             out_fd = os.open(self.stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
         elif stdout == "pipe":
@@ -147,7 +173,7 @@ class PtySession:
 
     def _lead(self, ev_w, stdin, in_fd, out_fd, controlling, commands_fd):
         os.close(self.master)
-        for fd in (self.stdout_pipe, self.stdin_pipe, self.commands):
+        for fd in (self.stdout_pipe, self.stdin_pipe, self.commands, self.peer):
             if fd is not None:
                 os.close(fd)  # the test's ends: a pipe must break when the test closes its end
         # The hang-up of our terminal reaches the session leader too.
@@ -202,7 +228,10 @@ class PtySession:
             os.close(0)
         else:
             os.dup2(in_fd, 0)
-        os.dup2(out_fd if out_fd is not None else self.slave, 1)
+        if self.stdout_kind == "closed":
+            os.close(1)
+        else:
+            os.dup2(out_fd if out_fd is not None else self.slave, 1)
         os.dup2(self.slave, 2)
         if commands_fd is not None:
             os.dup2(commands_fd, 3)
@@ -336,6 +365,34 @@ class PtySession:
     def termios_now(self):
         return termios_bytes(self.slave)
 
+    def queued_input(self):
+        """How many bytes the terminal holds that no one has read yet (in
+        line mode: those of whole lines only)."""
+        return struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, bytes(4)))[0]
+
+    def wait_queued(self, count, timeout=DEFAULT_TIMEOUT):
+        self.pump_until(lambda: self.queued_input() >= count, timeout,
+                        "%d bytes queued on the terminal" % count)
+
+    def next_reader_sees(self):
+        """What a program reading the terminal next (a shell's line editor,
+        in raw mode) would get straight away. Leaves the settings as found."""
+        attrs = termios.tcgetattr(self.slave)
+        raw = [list(a) if isinstance(a, list) else a for a in attrs]
+        raw[LFLAG] &= ~termios.ICANON
+        raw[CC][termios.VMIN] = 0
+        raw[CC][termios.VTIME] = 0
+        termios.tcsetattr(self.slave, termios.TCSANOW, raw)
+        try:
+            data = b""
+            while True:
+                chunk = os.read(self.slave, 65536)
+                if not chunk:
+                    return data
+                data += chunk
+        finally:
+            termios.tcsetattr(self.slave, termios.TCSANOW, attrs)
+
     def close_master(self):
         os.close(self.master)
         self.master = None
@@ -360,7 +417,7 @@ class PtySession:
         except ChildProcessError:
             pass
         for fd in (self.master, self.slave, self.events_fd, self.stdout_pipe, self.stdin_pipe,
-                   self.commands):
+                   self.commands, self.peer):
             if fd is not None:
                 try:
                     os.close(fd)

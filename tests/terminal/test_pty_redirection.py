@@ -1,8 +1,7 @@
-"""Standard input that is not a terminal, and a report redirected to a file."""
+"""A report redirected to a file. Standard input or output that cannot serve
+is in test_pty_endings.py."""
 
 import os
-import re
-import signal
 import sys
 import unittest
 
@@ -10,21 +9,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from pty_session import ANY_CSI, REPORT_LINE, PtySession, set_window_size, tracking_left_on  # noqa: E402
 from terminal_test_main import main, program  # noqa: E402
-
-
-class NotATerminalTest(unittest.TestCase):
-    def test_standard_input_not_a_terminal_fails_get_console_mode(self):
-        # The terminal is still there (controlling, and standard output): the
-        # programs must neither take it over nor write to it.
-        for name in ("tamsel", "tamsel_nomouse"):
-            for stdin in ("devnull", "file", "pipe", "closed"):
-                with self.subTest(program=name, stdin=stdin):
-                    session = PtySession([program(name)], stdin=stdin)
-                    self.addCleanup(session.close)
-                    self.assertEqual(session.wait_end(), ("exited", 1))
-                    session.pump_until(lambda: session.output.endswith(b"\n"), what="the line")
-                    self.assertEqual(session.output, b"GetConsoleMode\r\n")
-                    self.assertEqual(session.termios_now(), session.termios_before)
 
 
 class RedirectedReportTest(unittest.TestCase):

@@ -1,0 +1,215 @@
+"""Every way a run can end, for both programs, on a pseudo-terminal: a complete
+run, each failure a terminal can cause, each signal that ends or stops the
+process, and standard input or output that cannot serve. For each: how the
+process ended, the last line written, the terminal's settings byte for byte as
+found, every report turned on turned off again after, and nothing left queued
+that the shell would read next.
+
+The failure lines no terminal can cause ("GetStdHandle", "SetConsoleMode",
+"Unknown event type") are covered against the scripted console in
+tests/monitor/monitor_run_test.cpp.
+
+    python3 test_pty_endings.py --tamsel PATH --nomouse PATH [TEST ...]
+    python3 test_pty_endings.py --list     (one test name a line)
+"""
+
+import os
+import signal
+import sys
+import unittest
+from typing import Callable, NamedTuple, Optional
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from pty_session import (PtySession, modes_turned_on, odd_cooked, report_lines,  # noqa: E402
+                         tracking_left_on)
+from terminal_test_main import main, program  # noqa: E402
+
+PROGRAMS = ("tamsel", "tamsel_nomouse")
+# The private modes each program turns on: mouse tracking and focus reports.
+TRACKING = {"tamsel": [1000, 1002, 1003, 1004, 1006], "tamsel_nomouse": [1004]}
+
+OLD_MODE = "Old Mode 0x00000003"  # odd_cooked: processed and line input, no echo
+RELEASED = "Key event: key released"
+HALF_MOUSE = b"\x1b[<0;12;"       # a mouse report cut short
+
+
+class Row(NamedTuple):
+    name: str
+    drive: Callable        # (test, session): brings the run to its end
+    status: tuple          # ("exited", n) or ("signaled", n)
+    last_line: Optional[str]  # None: no line written anywhere
+    stdin: str = "pty"
+    stdout: str = "pty"
+    controlling: bool = True
+    takes_terminal: bool = True   # the run got as far as setting its mode
+    terminal_left: bool = True    # False: hung up, nothing of the terminal is left to look at
+
+
+# --- ways to drive a run -------------------------------------------------------
+
+def key(test, session):
+    """One key, taken by a read of its own."""
+    if session.stdout_kind in ("file", "pty"):
+        source = session.file_lines if session.stdout_kind == "file" else session.lines
+        before = len(source())
+        session.send(b"x")
+        session.wait_lines(before + 2, source=source)
+    else:
+        session.send_and_wait_read(b"x")
+    session.keys_read = getattr(session, "keys_read", 0) + 1
+
+
+def stop(session):
+    session.kill(signal.SIGSTOP)
+    session.wait_event(lambda e: e == ("stopped", signal.SIGSTOP), what="the stop")
+
+
+def complete_run(test, session):
+    """Reads of one key each up to the last one, which gets more than it can
+    take: the rest, a cut mouse report last, is still queued at the end."""
+    for _ in range(100 - getattr(session, "keys_read", 0)):
+        key(test, session)
+    # The terminal takes a long write in pieces; stopped, the program cannot
+    # end before the last piece is in.
+    stop(session)
+    session.send(b"y" * 6000 + HALF_MOUSE)
+    session.kill(signal.SIGCONT)
+
+
+def signal_after_key(sig):
+    def drive(test, session):
+        key(test, session)
+        # Input that arrives with the signal: stopped, the program cannot read it.
+        stop(session)
+        pending = b"k" + HALF_MOUSE
+        session.send(pending)
+        session.wait_queued(len(pending))
+        session.kill(sig)
+        session.kill(signal.SIGCONT)
+    return drive
+
+
+def stop_continue_then_complete(test, session):
+    key(test, session)
+    raw = session.termios_now()
+    for _ in range(2):  # the second stop finds the handler in place again
+        session.kill(signal.SIGTSTP)
+        session.wait_event(lambda e: e == ("stopped", signal.SIGTSTP), what="the stop")
+        test.assertTerminalAsFound(session)
+        turned_on = session.output.count(b"\x1b[?1004h")
+        session.kill(signal.SIGCONT)
+        session.pump_until(lambda: session.output.count(b"\x1b[?1004h") > turned_on,
+                           what="the reports turned on again")
+        test.assertEqual(session.termios_now(), raw)
+        key(test, session)
+    complete_run(test, session)
+
+
+def hang_up(test, session):
+    # The hang-up ends the input: the read fails and the monitor names it. (A
+    # shell above would also send SIGHUP: the signal rows.)
+    key(test, session)
+    session.close_master()
+
+
+def reader_goes_away(test, session):
+    # As in "tamsel | head -1": the reader goes after the first line.
+    session.pump_until(lambda: report_lines(session.piped)[:1] == [OLD_MODE],
+                       what="the first line on the pipe")
+    os.close(session.stdout_pipe)
+    session.stdout_pipe = None
+    session.send(b"k" + HALF_MOUSE)
+
+
+def nothing(test, session):
+    pass
+
+
+# --- the tables ----------------------------------------------------------------
+
+def ending_signal(sig):
+    return Row(sig.name, signal_after_key(sig), ("signaled", sig), RELEASED)
+
+
+ENDINGS = [
+    Row("complete_run", complete_run, ("exited", 0), RELEASED),
+    # "GetConsoleMode": every row of BAD_STDIN.
+    Row("ReadConsoleInput_hangup", hang_up, ("exited", 1), "ReadConsoleInput",
+        stdout="file", terminal_left=False),
+    Row("ReadConsoleInput_hangup_not_controlling", hang_up, ("exited", 1), "ReadConsoleInput",
+        stdout="file", controlling=False, terminal_left=False),
+] + [ending_signal(sig) for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT,
+                                    signal.SIGQUIT, signal.SIGPIPE)] + [
+    Row("SIGTSTP_SIGCONT_complete_run", stop_continue_then_complete, ("exited", 0), RELEASED),
+] + [ending_signal(sig) for sig in (signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE,
+                                    signal.SIGILL, signal.SIGABRT)]
+
+# Standard input that is not a terminal: the only line is the failure, and
+# the terminal (controlling, and standard output) is not touched at all.
+BAD_STDIN = [
+    Row(kind, nothing, ("exited", 1), "GetConsoleMode", stdin=kind, takes_terminal=False)
+    for kind in ("file", "empty", "pipe", "devnull", "closed", "socket", "directory")
+]
+
+# Standard output that cannot take the report: the run goes on as usual, but
+# a complete run whose report went nowhere ends with status 1.
+BAD_STDOUT = [
+    Row("closed", complete_run, ("exited", 1), None, stdout="closed"),
+    Row("devfull", complete_run, ("exited", 1), None, stdout="devfull"),
+    Row("pipe_reader_gone", reader_goes_away, ("signaled", signal.SIGPIPE), OLD_MODE,
+        stdout="pipe"),
+]
+
+TABLES = [("ending", ENDINGS), ("bad_stdin", BAD_STDIN), ("bad_stdout", BAD_STDOUT)]
+
+
+class EndingMatrix(unittest.TestCase):
+    def assertTerminalAsFound(self, session):
+        self.assertEqual(session.termios_now(), session.termios_before,
+                         "the terminal's settings differ from those found")
+        self.assertEqual(tracking_left_on(session.output), [], "reports left on")
+
+    def run_row(self, row, name):
+        session = PtySession([program(name)], stdin=row.stdin, stdout=row.stdout,
+                             controlling=row.controlling, setup_termios=odd_cooked)
+        self.addCleanup(session.close)
+        if row.takes_terminal:
+            session.wait_raw(b"\x1b[?1004h")
+        row.drive(self, session)
+        self.assertEqual(session.wait_end(), row.status)
+
+        lines = session.file_lines() if row.stdout == "file" else session.lines()
+        self.assertEqual(lines[-1] if lines else None, row.last_line, "lines: %r" % lines[-5:])
+        self.assertEqual(modes_turned_on(session.output),
+                         TRACKING[name] if row.takes_terminal else [])
+        if not row.takes_terminal:
+            session.pump_until(lambda: session.output.endswith(b"\n"), what="the line")
+            self.assertEqual(session.output, b"GetConsoleMode\r\n")
+        if row.terminal_left:
+            self.assertTerminalAsFound(session)
+            self.assertEqual(session.next_reader_sees(), b"")
+
+
+def add_tests():
+    for table, rows in TABLES:
+        for row in rows:
+            for name in PROGRAMS:
+                def test(self, row=row, name=name):
+                    self.run_row(row, name)
+                last = "no line" if row.last_line is None else repr(row.last_line)
+                test.__doc__ = "%s: %s %s -> %s %s, %s" % (
+                    name, table, row.name, row.status[0],
+                    signal.Signals(row.status[1]).name if row.status[0] == "signaled"
+                    else row.status[1], last)
+                setattr(EndingMatrix, "test_%s_%s_%s" % (table, row.name, name), test)
+
+
+add_tests()
+
+if __name__ == "__main__":
+    if "--list" in sys.argv:
+        for test in sorted(t for t in dir(EndingMatrix) if t.startswith("test_")):
+            print(test)
+        sys.exit(0)
+    main()
