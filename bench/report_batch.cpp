@@ -1,79 +1,43 @@
 #include "bench/report_batch.h"
 
-#include <cstring>
-
-namespace {
-
-INPUT_RECORD RecordOfType(WORD wType)
-{
-    INPUT_RECORD ir;
-    std::memset(&ir, 0, sizeof ir);
-    ir.EventType = wType;
-    return ir;
-}
-
-INPUT_RECORD Key(BOOL bKeyDown)
-{
-    INPUT_RECORD ir = RecordOfType(KEY_EVENT);
-    ir.Event.KeyEvent.bKeyDown = bKeyDown;
-    ir.Event.KeyEvent.wRepeatCount = 1;
-    return ir;
-}
-
-INPUT_RECORD Mouse(DWORD dwButtonState, DWORD dwEventFlags)
-{
-    INPUT_RECORD ir = RecordOfType(MOUSE_EVENT);
-    ir.Event.MouseEvent.dwButtonState = dwButtonState;
-    ir.Event.MouseEvent.dwEventFlags = dwEventFlags;
-    return ir;
-}
-
-INPUT_RECORD Size(SHORT x, SHORT y)
-{
-    INPUT_RECORD ir = RecordOfType(WINDOW_BUFFER_SIZE_EVENT);
-    ir.Event.WindowBufferSizeEvent.dwSize.X = x;
-    ir.Event.WindowBufferSizeEvent.dwSize.Y = y;
-    return ir;
-}
-
-} // namespace
+#include "tests/monitor/record_builders.h"
 
 void BuildReportBatch(INPUT_RECORD *pirBatch)
 {
     // Typing is most of it; clicks, drags, wheel turns and a resize between.
     const INPUT_RECORD rgirPattern[] = {
-        Key(TRUE),
-        Key(FALSE),
-        Key(TRUE),
-        Key(FALSE),
-        Key(TRUE),
-        Key(FALSE),
-        Mouse(0, 1),
-        Mouse(0, 1),
-        Mouse(1, 0),
-        Mouse(1, 1),
-        Mouse(0, 0),
-        Mouse(1, 2),
-        Mouse(0, 0),
-        Mouse(2, 0),
-        Mouse(0, 0),
-        Mouse(4, 0),
-        Mouse(0, 0),
-        Mouse(0x780000, 4),
-        Mouse(0xFF880000, 8),
-        Key(TRUE),
-        Key(FALSE),
-        Size(120, 40),
+        KeyRecord(TRUE),
+        KeyRecord(FALSE),
+        KeyRecord(TRUE),
+        KeyRecord(FALSE),
+        KeyRecord(TRUE),
+        KeyRecord(FALSE),
+        MouseRecord(0, 1),
+        MouseRecord(0, 1),
+        MouseRecord(1, 0),
+        MouseRecord(1, 1),
+        MouseRecord(0, 0),
+        MouseRecord(1, 2),
+        MouseRecord(0, 0),
+        MouseRecord(2, 0),
+        MouseRecord(0, 0),
+        MouseRecord(4, 0),
+        MouseRecord(0, 0),
+        MouseRecord(0x780000, 4),
+        MouseRecord(0xFF880000, 8),
+        KeyRecord(TRUE),
+        KeyRecord(FALSE),
+        ResizeRecord(120, 40),
         RecordOfType(FOCUS_EVENT),
         RecordOfType(MENU_EVENT),
-        Mouse(0, 3),
-        Key(TRUE),
-        Key(FALSE),
-        Mouse(3, 0),
-        Key(TRUE),
-        Key(FALSE),
-        Key(TRUE),
-        Key(FALSE),
+        MouseRecord(0, 3),
+        KeyRecord(TRUE),
+        KeyRecord(FALSE),
+        MouseRecord(3, 0),
+        KeyRecord(TRUE),
+        KeyRecord(FALSE),
+        KeyRecord(TRUE),
+        KeyRecord(FALSE),
     };
     constexpr size_t cPattern = sizeof(rgirPattern) / sizeof(rgirPattern[0]);
     for (size_t i = 0; i < kReportBatchRecords; ++i)
