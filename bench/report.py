@@ -108,11 +108,10 @@ def main():
     out.append("\n### Report path: one batch of 128 mixed records\n")
     rows = []
     for sink, arg in (("/dev/null", "0"), ("pipe, drained by a thread", "1")):
-        ours_t = report["BM_DispatchBatch/pipe:" + arg]["real_time"]
-        bare_t = report["BM_BareWprintfBatch/pipe:" + arg]["real_time"]
-        rows.append([sink, "%.1f" % ours_t, "%.1f" % bare_t, "%+.1f %%" % ((ours_t / bare_t - 1) * 100)])
+        r = report["BM_ReportPath/pipe:" + arg]
+        rows.append([sink, "%.1f" % r["dispatch_us"], "%.1f" % r["bare_us"], "%+.1f %%" % r["overhead_pct"]])
     out.append(table(["standard output", "DispatchInputRecord, us/batch", "bare wprintf, us/batch",
-                      "difference"], rows))
+                      "difference (median of the runs)"], rows))
 
     out.append("\n### End to end on a pseudo-terminal\n")
     k, b = e2e["key_to_line"], e2e["batch_to_lines"]

@@ -1,11 +1,13 @@
 // The report path: a full batch of mixed records through DispatchInputRecord,
 // against the bare wprintf calls that write the same texts in the same order,
-// with standard output on /dev/null and on a pipe that a thread drains. The
+// in turn in the same run, with standard output on /dev/null and on a pipe
+// that a thread drains. The
 // benchmark's own output goes to standard error: standard output is wide.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -94,27 +96,45 @@ void WriteBatchTexts()
     std::fflush(stdout);
 }
 
-template <void (*Write)()> void RunReportPath(benchmark::State &state)
+// Both writers in one run, batch by batch in turn (the order swapped every
+// other batch), so the one sink, the one draining thread and whatever else
+// the machine is doing weigh on both alike: on a pipe, runs apart differ by
+// more than the difference looked for.
+void BM_ReportPath(benchmark::State &state)
 {
     StdoutSink sink;
     if (!OpenSink(static_cast<Sink>(state.range(0)), &sink)) {
         state.SkipWithError("cannot open the output sink");
         return;
     }
-    for (auto _ : state)
-        Write();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration dDispatch{}, dBare{};
+    bool fDispatchFirst = true;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        if (fDispatchFirst)
+            ReportBatch();
+        else
+            WriteBatchTexts();
+        const Clock::time_point t1 = Clock::now();
+        if (fDispatchFirst)
+            WriteBatchTexts();
+        else
+            ReportBatch();
+        const Clock::time_point t2 = Clock::now();
+        dDispatch += fDispatchFirst ? t1 - t0 : t2 - t1;
+        dBare += fDispatchFirst ? t2 - t1 : t1 - t0;
+        fDispatchFirst = !fDispatchFirst;
+    }
     CloseSink(&sink);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kReportBatchRecords));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cbBatchText));
-}
-
-void BM_DispatchBatch(benchmark::State &state)
-{
-    RunReportPath<ReportBatch>(state);
-}
-void BM_BareWprintfBatch(benchmark::State &state)
-{
-    RunReportPath<WriteBatchTexts>(state);
+    const double cBatches = static_cast<double>(state.iterations());
+    const double usDispatch = std::chrono::duration<double, std::micro>(dDispatch).count() / cBatches;
+    const double usBare = std::chrono::duration<double, std::micro>(dBare).count() / cBatches;
+    state.counters["dispatch_us"] = usDispatch;
+    state.counters["bare_us"] = usBare;
+    state.counters["overhead_pct"] = (usDispatch / usBare - 1) * 100;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 2 * kReportBatchRecords));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * cbBatchText));
 }
 
 // What one writer puts on standard output, through a file.
@@ -142,8 +162,7 @@ std::string CaptureOutput(void (*Write)())
 
 } // namespace
 
-BENCHMARK(BM_DispatchBatch)->Arg(kDevNull)->Arg(kPipe)->ArgName("pipe")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareWprintfBatch)->Arg(kDevNull)->Arg(kPipe)->ArgName("pipe")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReportPath)->Arg(kDevNull)->Arg(kPipe)->ArgName("pipe")->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
