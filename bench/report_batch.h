@@ -1,5 +1,4 @@
-// A full batch of mixed console records, and the wprintf calls that write
-// their reports, so the report path can be set against bare output.
+// A full batch of mixed console records, for the report path.
 #pragma once
 
 #include <cstddef>
@@ -11,17 +10,3 @@ constexpr size_t kReportBatchRecords = 128;
 // Keys down and up, every mouse report, buffer sizes, focus and menu
 // records, in a fixed order.
 void BuildReportBatch(INPUT_RECORD *pirBatch);
-
-// One wprintf call: a constant text, or the buffer-size sentence.
-struct ReportPiece {
-    const wchar_t *pszFormat;
-    bool fSize;
-    int x;
-    int y;
-};
-
-// Most pieces one record's report is written in.
-constexpr size_t kMaxPiecesPerRecord = 3;
-
-// The pieces tamsel's report of the record is written in; returns how many.
-size_t ReportPiecesOf(const INPUT_RECORD &ir, ReportPiece *pPieces);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "bench/report_batch.h"
+#include "tests/support/report_pieces.h"
 #include "monitor/event_reports.h"
 
 namespace {

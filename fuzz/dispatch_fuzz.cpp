@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "monitor/event_reports.h"
+#include "tests/support/report_pieces.h"
 
 namespace {
 
@@ -57,63 +59,31 @@ std::string TakeOutput()
     return text;
 }
 
-// What each record must write, worked out here on its own rather than through
-// the code under test.
-struct Expected {
-    bool fAccepted;
+// The text of the record's report pieces, as wprintf writes them: every
+// text is ASCII.
+std::string ReportText(const INPUT_RECORD &ir)
+{
+    ReportPiece rgPieces[kMaxPiecesPerRecord];
+    const size_t cPieces = ReportPiecesOf(ir, rgPieces);
     std::string text;
-};
-
-const char *ButtonWord(DWORD dwButtonState)
-{
-    const struct {
-        DWORD dwState;
-        const char *psz;
-    } kWords[] = {{1, "left button "}, {4, "middle button "}, {2, "right button "}};
-    for (const auto &w : kWords) {
-        if (w.dwState == dwButtonState)
-            return w.psz;
+    for (size_t i = 0; i < cPieces; ++i) {
+        wchar_t wszPiece[128];
+        const ReportPiece &piece = rgPieces[i];
+        if (piece.fSize)
+            Check(swprintf(wszPiece, 128, piece.pszFormat, piece.x, piece.y) > 0);
+        else
+            Check(swprintf(wszPiece, 128, L"%ls", piece.pszFormat) >= 0);
+        for (const wchar_t *pwch = wszPiece; *pwch != L'\0'; ++pwch)
+            text += static_cast<char>(*pwch);
     }
-    return "button ";
+    return text;
 }
 
-std::string MouseText(const MOUSE_EVENT_RECORD &mer)
+// Whether the monitor goes on after a record of this type.
+bool IsAcceptedType(WORD wType)
 {
-    std::string text = "Mouse event: ";
-    const DWORD dwFlags = mer.dwEventFlags;
-    if (dwFlags == 0)
-        return text + ButtonWord(mer.dwButtonState) + (mer.dwButtonState == 0 ? "up\n" : "down\n");
-    if (dwFlags == 2)
-        return text + ButtonWord(mer.dwButtonState) + "double click\n";
-    const struct {
-        DWORD dwFlags;
-        const char *psz;
-    } kOthers[] = {{1, "mouse moved\n"}, {4, "vertical mouse wheel\n"}, {8, "horizontal mouse wheel\n"}};
-    for (const auto &o : kOthers) {
-        if (o.dwFlags == dwFlags)
-            return text + o.psz;
-    }
-    return text + "unknown\n";
-}
-
-Expected ExpectedReport(const INPUT_RECORD &ir, bool fReportMouse)
-{
-    switch (ir.EventType) {
-    case 0x0001:
-        return {true,
-                ir.Event.KeyEvent.bKeyDown != 0 ? "Key event: key pressed\n" : "Key event: key released\n"};
-    case 0x0002:
-        return {true, kHasMouseReporter && fReportMouse ? MouseText(ir.Event.MouseEvent) : ""};
-    case 0x0004:
-        return {true, "Resize event\nConsole screen buffer is " +
-                          std::to_string(ir.Event.WindowBufferSizeEvent.dwSize.X) + " columns by " +
-                          std::to_string(ir.Event.WindowBufferSizeEvent.dwSize.Y) + " rows.\n"};
-    case 0x0008:
-    case 0x0010:
-        return {true, ""};
-    default:
-        return {false, ""};
-    }
+    return wType == KEY_EVENT || wType == MOUSE_EVENT || wType == WINDOW_BUFFER_SIZE_EVENT ||
+           wType == MENU_EVENT || wType == FOCUS_EVENT;
 }
 
 } // namespace
@@ -134,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
         std::memcpy(&ir, pbData + ib, sizeof ir);
         const bool fAccepted = DispatchInputRecord(ir, profile);
         const std::string text = TakeOutput();
-        const Expected expected = ExpectedReport(ir, profile.reportMouse);
-        Check(fAccepted == expected.fAccepted);
-        Check(text == expected.text);
+        const bool fReported = ir.EventType != MOUSE_EVENT || (kHasMouseReporter && profile.reportMouse);
+        Check(fAccepted == IsAcceptedType(ir.EventType));
+        Check(text == (fReported ? ReportText(ir) : ""));
     }
     return 0;
 }
