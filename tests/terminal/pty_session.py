@@ -66,6 +66,21 @@ def report_lines(output):
     return [line for line in text.split("\n")[:-1] if line != ""]
 
 
+def read_available(fd):
+    """Everything a non-blocking descriptor holds now (b"" at its end or on a
+    hang-up)."""
+    data = b""
+    try:
+        while True:
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                break
+            data += chunk
+    except (BlockingIOError, OSError):
+        pass
+    return data
+
+
 def wait_until(predicate, timeout=DEFAULT_TIMEOUT, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
@@ -252,23 +267,9 @@ class PtySession:
             fds.append(self.stdout_pipe)
         ready, _, _ = select.select(fds, [], [], timeout)
         if self.master is not None and self.master in ready:
-            try:
-                while True:
-                    chunk = os.read(self.master, 65536)
-                    if not chunk:
-                        break
-                    self.output += chunk
-            except (BlockingIOError, OSError):
-                pass
+            self.output += read_available(self.master)
         if self.stdout_pipe is not None and self.stdout_pipe in ready:
-            try:
-                while True:
-                    chunk = os.read(self.stdout_pipe, 65536)
-                    if not chunk:
-                        break
-                    self.piped += chunk
-            except (BlockingIOError, OSError):
-                pass
+            self.piped += read_available(self.stdout_pipe)
         if self.events_fd in ready:
             try:
                 self._events_buf += os.read(self.events_fd, 4096)
