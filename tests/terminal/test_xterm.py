@@ -10,16 +10,18 @@ Exits with 77 (a skip for ctest) when Xvfb, xterm or xdotool is missing.
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 from terminal_test_main import PROGRAMS, main, program  # noqa: E402
+from x_display import end_group, start_xvfb  # noqa: E402
 
 SKIP = 77
 TIMEOUT = 20.0
@@ -71,34 +73,10 @@ class XtermTest(unittest.TestCase):
 
     def end_processes(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                try:
-                    os.killpg(process.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(process.pid, signal.SIGKILL)
-                    process.wait(5)
+            end_group(process)
 
     def start_display(self):
-        read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                    "-nolisten", "tcp"], pass_fds=(write_end,),
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + TIMEOUT
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline:
-                raise AssertionError("Xvfb gave no display number")
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise AssertionError("Xvfb ended before giving a display number")
-            number += chunk
-        os.close(read_end)
-        return ":" + number.decode().strip()
+        return start_xvfb(self.processes, TIMEOUT)
 
     def path(self, name):
         return os.path.join(self.dir, name)

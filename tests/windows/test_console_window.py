@@ -38,12 +38,19 @@ import argparse
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from x_display import end_group, start_xvfb  # noqa: E402
+
+# Wine's programs are ended at once: the prefix's server is stopped right
+# after, and nothing of theirs needs a clean exit.
+WINE_GRACE = 0
 
 EXES = {}
 ARGS = None
@@ -101,18 +108,6 @@ def run_quiet(argv, env, timeout=30):
                           stderr=subprocess.STDOUT, timeout=timeout)
 
 
-def end_group(proc):
-    if proc.poll() is None:
-        try:
-            os.killpg(proc.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-    try:
-        proc.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        pass
-
-
 def windows_path(path):
     # Wine's drive Z: is the Unix root.
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -144,24 +139,14 @@ class ConsoleWindow(unittest.TestCase):
             raise unittest.SkipTest("not installed: " + ", ".join(missing))
         cls.xdotool_path = tools["xdotool"]
 
-        # Xvfb picks a free display and writes its number to the pipe.
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen([tools["Xvfb"], "-displayfd", str(write_end), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp"],
-                                pass_fds=[write_end], stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                start_new_session=True)
-        cls.started.append(xvfb)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as reader:
-            number = reader.readline().strip()
-        if not number:
+        try:
+            display = start_xvfb(cls.started, START_TIMEOUT)
+        except BaseException:
             cls.tearDownClass()
-            raise AssertionError("Xvfb did not start")
+            raise
 
         env = dict(os.environ)
-        env.update({"DISPLAY": ":" + number.decode(), "WINEPREFIX": os.path.abspath(ARGS.prefix),
+        env.update({"DISPLAY": display, "WINEPREFIX": os.path.abspath(ARGS.prefix),
                     "WINEARCH": "win32", "WINEDEBUG": "-all",
                     "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "C.UTF-8"})
         env.pop("WAYLAND_DISPLAY", None)
@@ -198,7 +183,7 @@ class ConsoleWindow(unittest.TestCase):
             subprocess.run([ARGS.wineserver, "-k"], env=cls.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=60)
         for proc in reversed(cls.started):
-            end_group(proc)
+            end_group(proc, WINE_GRACE)
         cls.started = []
 
     def xdotool(self, *args):
@@ -256,7 +241,7 @@ class ConsoleWindow(unittest.TestCase):
         # Last in, first out: the whole prefix is stopped after the group, as
         # the console host may outlive the program that opened its window.
         self.addCleanup(run_quiet, [ARGS.wineserver, "-k"], self.env)
-        self.addCleanup(end_group, self.proc)
+        self.addCleanup(end_group, self.proc, WINE_GRACE)
         lines = self.wait_for(lambda lines: len(lines) >= 1, START_TIMEOUT, "the Old Mode line")
         self.assertRegex(lines[0], OLD_MODE)
         if not interactive:

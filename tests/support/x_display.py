@@ -1,0 +1,56 @@
+"""A virtual X display of a test's own, and the ending of what a test started
+on it. Standard library only.
+
+    sys.path.insert(0, <tests/support>)
+    from x_display import start_xvfb, end_group
+"""
+
+import os
+import signal
+import subprocess
+import time
+
+
+def start_xvfb(started, timeout=20.0):
+    """Starts Xvfb on a display it picks itself, in a process group of its
+    own, adds it to the list started, and returns the display's name (":N")
+    once the server has said it is ready."""
+    read_end, write_end = os.pipe()
+    try:
+        started.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True))
+    finally:
+        os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                raise AssertionError("Xvfb gave no display number")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise AssertionError("Xvfb ended before giving a display number")
+            number += chunk
+    finally:
+        os.close(read_end)
+    return ":" + number.decode().strip()
+
+
+def end_group(process, grace=5.0):
+    """Ends the process's group: SIGTERM, then SIGKILL for what is left after
+    the grace (at once with no grace), and reaps the process."""
+    if process.poll() is not None:
+        return
+    steps = ((signal.SIGTERM, grace),) if grace > 0 else ()
+    for sig, wait in steps + ((signal.SIGKILL, 30.0),):
+        try:
+            os.killpg(process.pid, sig)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(wait)
+            return
+        except subprocess.TimeoutExpired:
+            pass
