@@ -197,6 +197,17 @@ class ConsoleWindow(unittest.TestCase):
     def probe_log(self):
         return text_lines(self.log)
 
+    def finished_probe_log(self):
+        """The probe's log once its last line is in. The window can end
+        first: a console control event also ends the shell that holds it,
+        while the probe is still writing."""
+        deadline = time.monotonic() + ACTION_TIMEOUT
+        while True:
+            log = self.probe_log()
+            if any(l.startswith(("buffer ", "failed: ")) for l in log) or time.monotonic() > deadline:
+                return log
+            time.sleep(0.1)
+
     def wait_for(self, condition, timeout, what):
         deadline = time.monotonic() + timeout
         while True:
@@ -287,7 +298,7 @@ class ConsoleWindow(unittest.TestCase):
                           or any(l.startswith("exit status") for l in self.probe_log()),
                           ACTION_TIMEOUT, "the reports of a key")
         self.wait_for_end()
-        return self.probe_log()
+        return self.finished_probe_log()
 
     def assert_mode_kept(self, log, exit_status):
         self.assertEqual(len(log), 4, log)
@@ -344,7 +355,7 @@ class ConsoleWindow(unittest.TestCase):
                     self.open_window(name, probe_args, interactive=False)
                     self.wait_for_end()
                     self.assertEqual(without_moves(self.report_lines()[1:]), reports[name])
-                    self.assert_mode_kept(self.probe_log(), status)
+                    self.assert_mode_kept(self.finished_probe_log(), status)
 
     def test_wine_sends_no_ctrl_break(self):
         # Refused, the probe ends the program itself; the mode the program
@@ -354,7 +365,7 @@ class ConsoleWindow(unittest.TestCase):
             with self.subTest(exe=name):
                 self.open_window(name, ["ctrl=break"], interactive=False)
                 self.wait_for_end()
-                log = self.probe_log()
+                log = self.finished_probe_log()
                 self.assertEqual(log[1:4], ["refused: GenerateConsoleCtrlEvent", "exit status 0x00000002",
                                             "mode after 0x%08x" % PROGRAM_MODES[name]], log)
 
