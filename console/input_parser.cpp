@@ -89,7 +89,9 @@ ParseResult ContinueDiscarding(InputParserState *pState, const uint8_t *pbInput,
     *pfHandled = true;
     if (discard.fNeedMore)
         return NeedMore();
-    if (discard.fDone)
+    // A discard that runs to the end of the bytes with none following
+    // within the wait has ended: whatever comes after the pause is input.
+    if (discard.fDone || (fNoMoreBytes && !fPart))
         pState->fDiscarding = false;
     if (discard.cbSkipped == 0) {
         *pfHandled = false;
@@ -419,6 +421,16 @@ ParseResult ParseEscape(InputParserState *pState, const uint8_t *pbInput, size_t
 void InitInputParser(InputParserState *pState)
 {
     *pState = InputParserState{};
+}
+
+bool IsInputUnfinished(const InputParserState &state)
+{
+    return state.fDiscarding;
+}
+
+void EndInputAfterPause(InputParserState *pState)
+{
+    pState->fDiscarding = false;
 }
 
 ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,

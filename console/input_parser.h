@@ -46,6 +46,13 @@ struct InputParserState {
 
 void InitInputParser(InputParserState *pState);
 
+// True while an input whose bytes were all taken has not ended yet (the
+// tail of an over-long sequence): the wait for its next byte still runs.
+bool IsInputUnfinished(const InputParserState &state);
+// No byte came within the wait: that input has ended, and what comes next
+// is input of its own.
+void EndInputAfterPause(InputParserState *pState);
+
 // Parses the one key, report or character at the front of pbInput and writes
 // its records to pirOut, which has room for kMaxRecordsPerInput records.
 // fNoMoreBytes says that no byte follows within the wait, so an incomplete

@@ -9,24 +9,54 @@
 
 namespace {
 
-// Signals whose default ends the process: the terminal goes back first.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
-                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
+// Signals whose default ends the process and that come from outside, at any
+// moment: the terminal goes back first. (SIGXFSZ is the kernel's, when a
+// redirected report passes the file size limit.)
+constexpr int kOutsideEndingSignals[] = {
+    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+    SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+// Signals whose default ends the process and that a fault of the process
+// itself raises; they are never held back, as a fault cannot wait.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 bool fInstalled = false;
+bool fWindowSignalHandled = false;
 int fdWakeRead = -1;
 volatile sig_atomic_t fdWakeWrite = -1;
 volatile sig_atomic_t fWindowChanged = 0;
 volatile sig_atomic_t fContinued = 0;
 
-// The signals whose handlers may run while the main line is at work.
-constexpr int kAsyncSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH};
+// Calls fn for every real-time signal: they all end the process by default.
+template <typename Fn> void ForEachRealTimeSignal(Fn fn)
+{
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        fn(sig);
+#else
+    (void)fn;
+#endif
+}
 
+// The signals whose handlers may run while the main line is at work.
 void AddConsoleSignals(sigset_t *pset)
 {
     sigemptyset(pset);
-    for (int sig : kAsyncSignals)
+    for (int sig : kOutsideEndingSignals)
         sigaddset(pset, sig);
+    ForEachRealTimeSignal([pset](int sig) { sigaddset(pset, sig); });
+    sigaddset(pset, SIGTSTP);
+    sigaddset(pset, SIGCONT);
+    sigaddset(pset, SIGWINCH);
 }
 
 void WakeReader()
@@ -91,14 +121,17 @@ void OnWindowSignal(int)
     WakeReader();
 }
 
-// Leaves a signal someone ignores or handles as it is.
-void InstallIfDefault(int sig, void (*pfnHandler)(int))
+// Leaves a signal someone ignores or handles as it is. True when the
+// handler is now the layer's.
+bool InstallIfDefault(int sig, void (*pfnHandler)(int))
 {
     struct sigaction saOld;
     if (sigaction(sig, nullptr, &saOld) != 0)
-        return;
-    if (!(saOld.sa_flags & SA_SIGINFO) && saOld.sa_handler == SIG_DFL)
-        SetDisposition(sig, pfnHandler);
+        return false;
+    if ((saOld.sa_flags & SA_SIGINFO) || saOld.sa_handler != SIG_DFL)
+        return false;
+    SetDisposition(sig, pfnHandler);
+    return true;
 }
 
 bool OpenWakeupPipe()
@@ -134,13 +167,21 @@ bool InstallSignalHandlers()
         return true;
     if (!OpenWakeupPipe())
         return false;
-    for (int sig : kEndingSignals)
+    for (int sig : kOutsideEndingSignals)
+        InstallIfDefault(sig, OnEndingSignal);
+    ForEachRealTimeSignal([](int sig) { InstallIfDefault(sig, OnEndingSignal); });
+    for (int sig : kFaultSignals)
         InstallIfDefault(sig, OnEndingSignal);
     InstallIfDefault(SIGTSTP, OnStopSignal);
     InstallIfDefault(SIGCONT, OnContinueSignal);
-    InstallIfDefault(SIGWINCH, OnWindowSignal);
+    fWindowSignalHandled = InstallIfDefault(SIGWINCH, OnWindowSignal);
     fInstalled = true;
     return true;
+}
+
+bool IsWindowSignalHandled()
+{
+    return fWindowSignalHandled;
 }
 
 int SignalWakeupFd()
