@@ -1,6 +1,6 @@
 #include "bench/report_batch.h"
 
-#include "tests/monitor/record_builders.h"
+#include "tests/support/record_builders.h"
 
 void BuildReportBatch(INPUT_RECORD *pirBatch)
 {

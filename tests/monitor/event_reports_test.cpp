@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "monitor/event_reports.h"
-#include "tests/monitor/record_builders.h"
+#include "tests/support/record_builders.h"
 #include "tests/support/stdout_capture.h"
 
 namespace {

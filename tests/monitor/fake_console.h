@@ -7,7 +7,7 @@
 
 #include "console/console_api.h"
 #include "monitor/variant_profile.h"
-#include "tests/monitor/record_builders.h"
+#include "tests/support/record_builders.h"
 
 enum class FakeCallKind {
     kGetStdHandle,

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "monitor/monitor_run.h"
-#include "tests/monitor/record_builders.h"
+#include "tests/support/record_builders.h"
 
 extern "C" {
 void *__libc_malloc(size_t cb);

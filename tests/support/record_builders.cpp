@@ -1,4 +1,4 @@
-#include "tests/monitor/record_builders.h"
+#include "tests/support/record_builders.h"
 
 #include <cstring>
 

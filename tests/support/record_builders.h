@@ -1,4 +1,5 @@
-// Console input records made up in memory for the monitor's tests.
+// Console input records made up in memory, for the monitor's tests and the
+// report benchmark.
 #pragma once
 
 #include "console/console_api.h"
