@@ -16,12 +16,11 @@
 #include <thread>
 
 #include "bench/report_batch.h"
-#include "tests/support/report_pieces.h"
 #include "monitor/event_reports.h"
+#include "tests/support/profiles.h"
+#include "tests/support/report_pieces.h"
 
 namespace {
-
-const VariantProfile kTamselProfile = {ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT, true};
 
 INPUT_RECORD rgirBatch[kReportBatchRecords];
 ReportPiece rgPieces[kReportBatchRecords * kMaxPiecesPerRecord];

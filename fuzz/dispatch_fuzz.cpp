@@ -15,16 +15,17 @@
 #include <unistd.h>
 
 #include "monitor/event_reports.h"
+#include "tests/support/profiles.h"
 #include "tests/support/report_pieces.h"
 
 namespace {
 
 #ifdef TAMSEL_REPORT_MOUSE
 constexpr bool kHasMouseReporter = true;
-constexpr DWORD kInputMode = 0x0018;
+constexpr DWORD kInputMode = kTamselProfile.inputMode;
 #else
 constexpr bool kHasMouseReporter = false;
-constexpr DWORD kInputMode = 0x0008;
+constexpr DWORD kInputMode = kNoMouseProfile.inputMode;
 #endif
 
 int fdOutput = -1;

@@ -1,4 +1,3 @@
-#include "monitor/variant_profile.h"
+#include "apps/tamsel_nomouse/variant_profile.h"
 
-// Window input only: key and buffer-size records are reported.
-extern const VariantProfile kVariantProfile = {ENABLE_WINDOW_INPUT, false};
+extern const VariantProfile kVariantProfile = kNoMouseProfile;

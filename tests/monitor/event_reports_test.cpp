@@ -5,15 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "monitor/event_reports.h"
+#include "tests/support/profiles.h"
 #include "tests/support/record_builders.h"
 #include "tests/support/stdout_capture.h"
 
 namespace {
-
-#ifdef TAMSEL_REPORT_MOUSE
-const VariantProfile kTamselProfile = {0x0018, true};
-#endif
-const VariantProfile kNoMouseProfile = {0x0008, false};
 
 struct Dispatched {
     bool fAccepted;

@@ -7,11 +7,10 @@
 
 #include "monitor/monitor_run.h"
 #include "tests/monitor/fake_console.h"
+#include "tests/support/profiles.h"
 
 namespace {
 
-const VariantProfile kTamselProfile = {0x0018, true};
-const VariantProfile kNoMouseProfile = {0x0008, false};
 const HANDLE kStdIn = reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x1234));
 
 const std::string kPressed = "Key event: key pressed\n";

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "monitor/monitor_run.h"
+#include "tests/support/profiles.h"
 #include "tests/support/record_builders.h"
 
 extern "C" {
@@ -243,9 +244,9 @@ TEST_P(RunAllocationTest, MakesNoHeapAllocation)
 {
     const AllocationCase &c = GetParam();
 #ifdef TAMSEL_REPORT_MOUSE
-    const VariantProfile profile = {0x0018, true};
+    const VariantProfile &profile = kTamselProfile;
 #else
-    const VariantProfile profile = {0x0008, false};
+    const VariantProfile &profile = kNoMouseProfile;
 #endif
     iUnknownRecord = c.iUnknownRecord;
     FillBatch();
