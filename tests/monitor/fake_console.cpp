@@ -1,9 +1,9 @@
 #include "tests/monitor/fake_console.h"
 
-#include <csetjmp>
 #include <cstring>
 
 #include "monitor/monitor_run.h"
+#include "tests/support/fake_run.h"
 #include "tests/support/stdout_capture.h"
 
 namespace {
@@ -14,22 +14,6 @@ FakeRunResult *pResult = nullptr;
 int cReads = 0;
 int cSetModes = 0;
 PHANDLER_ROUTINE pfnControlHandler = nullptr;
-std::jmp_buf jbExit;
-int exitStatus = 0;
-
-// The monitor's frames hold nothing that needs unwinding, so leaving them by
-// longjmp is what ExitProcess does to them anyway. This frame holds no C++
-// object either.
-int RunUntilExit(const VariantProfile &profile, bool *pfReturned)
-{
-    if (setjmp(jbExit) == 0) {
-        int status = RunMonitor(profile);
-        *pfReturned = true;
-        return status;
-    }
-    *pfReturned = false;
-    return exitStatus;
-}
 
 } // namespace
 
@@ -88,8 +72,7 @@ BOOL WINAPI FakeSetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add)
 void WINAPI FakeExitProcess(UINT uExitCode)
 {
     pResult->outputAtExit = PeekStdoutCapture();
-    exitStatus = static_cast<int>(uExitCode);
-    std::longjmp(jbExit, 1);
+    EndFakeRun(uExitCode);
 }
 
 FakeRunResult RunMonitorOnFakeConsole(const FakeConsoleScript &script, const VariantProfile &profile)
@@ -103,7 +86,7 @@ FakeRunResult RunMonitorOnFakeConsole(const FakeConsoleScript &script, const Var
     pfnControlHandler = nullptr;
 
     BeginStdoutCapture(script.fStdoutWritable);
-    result.status = RunUntilExit(profile, &result.fReturned);
+    result.status = RunUntilExit(RunMonitor, profile, &result.fReturned);
     result.output = EndStdoutCapture();
 
     pScript = nullptr;

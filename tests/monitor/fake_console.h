@@ -7,6 +7,7 @@
 
 #include "console/console_api.h"
 #include "monitor/variant_profile.h"
+#include "tests/support/fake_run.h"
 #include "tests/support/record_builders.h"
 
 enum class FakeCallKind {
@@ -24,7 +25,7 @@ struct FakeCall {
 };
 
 struct FakeConsoleScript {
-    HANDLE hStdIn = reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x1234));
+    HANDLE hStdIn = kFakeStdIn;
     bool fGetModeSucceeds = true;
     DWORD dwOldMode = 0x000001f7;
     bool fSetNewModeSucceeds = true; // the first SetConsoleMode: the run's own mode

@@ -11,8 +11,6 @@
 
 namespace {
 
-const HANDLE kStdIn = reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x1234));
-
 const std::string kPressed = "Key event: key pressed\n";
 
 std::string Repeat(const std::string &s, int n)
@@ -58,22 +56,22 @@ std::string StartCalls(DWORD dwNewMode)
 {
     std::vector<FakeCall> calls = {
         {FakeCallKind::kGetStdHandle, nullptr, STD_INPUT_HANDLE},
-        {FakeCallKind::kGetConsoleMode, kStdIn, 0},
+        {FakeCallKind::kGetConsoleMode, kFakeStdIn, 0},
         {FakeCallKind::kSetConsoleCtrlHandler, nullptr, TRUE},
-        {FakeCallKind::kSetConsoleMode, kStdIn, dwNewMode},
+        {FakeCallKind::kSetConsoleMode, kFakeStdIn, dwNewMode},
     };
     return Describe(calls);
 }
 
 std::string ReadCalls(int cReads)
 {
-    std::vector<FakeCall> calls(cReads, FakeCall{FakeCallKind::kReadConsoleInput, kStdIn, 128});
+    std::vector<FakeCall> calls(cReads, FakeCall{FakeCallKind::kReadConsoleInput, kFakeStdIn, 128});
     return Describe(calls);
 }
 
 std::string RestoreCall(DWORD dwOldMode)
 {
-    return Describe({{FakeCallKind::kSetConsoleMode, kStdIn, dwOldMode}});
+    return Describe({{FakeCallKind::kSetConsoleMode, kFakeStdIn, dwOldMode}});
 }
 
 TEST(MonitorRun, CompleteRunMakesExactly101ReadsAndRestores)
@@ -202,7 +200,7 @@ TEST(MonitorRun, EachFailingCallWritesItsLineAndEndsWithStatusOne)
          Describe({{FakeCallKind::kGetStdHandle, nullptr, STD_INPUT_HANDLE}})},
         {"GetConsoleMode", [](FakeConsoleScript &s) { s.fGetModeSucceeds = false; }, "GetConsoleMode\n",
          Describe({{FakeCallKind::kGetStdHandle, nullptr, STD_INPUT_HANDLE},
-                   {FakeCallKind::kGetConsoleMode, kStdIn, 0}})},
+                   {FakeCallKind::kGetConsoleMode, kFakeStdIn, 0}})},
         {"SetConsoleMode", [](FakeConsoleScript &s) { s.fSetNewModeSucceeds = false; },
          kOld + "SetConsoleMode\n", StartCalls(0x0018) + RestoreCall(0x1f7)},
         {"first read", [](FakeConsoleScript &s) { s.iFailingRead = 0; }, kOld + "ReadConsoleInput\n",

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
-#include <csetjmp>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "monitor/monitor_run.h"
+#include "tests/support/fake_run.h"
 #include "tests/support/profiles.h"
 #include "tests/support/record_builders.h"
 
@@ -120,8 +120,6 @@ constexpr size_t kBatch = 128;
 INPUT_RECORD rgirBatch[kBatch];
 DWORD iUnknownRecord = kBatch; // a record of no accepted type at this index, if below kBatch
 int cReads = 0;
-std::jmp_buf jbExit;
-int exitStatus = 0;
 
 void FillBatch()
 {
@@ -137,25 +135,12 @@ void FillBatch()
         rgirBatch[iUnknownRecord] = RecordOfType(0x0020);
 }
 
-// Ends by longjmp, as ExitProcess ends the process: the monitor's frames hold
-// nothing to unwind, and this one holds no C++ object.
-int RunUntilExit(const VariantProfile &profile, bool *pfReturned)
-{
-    if (setjmp(jbExit) == 0) {
-        const int status = RunMonitor(profile);
-        *pfReturned = true;
-        return status;
-    }
-    *pfReturned = false;
-    return exitStatus;
-}
-
 } // namespace
 
 // The console: one handle, a mode, and the same full batch at every read.
 HANDLE WINAPI FakeGetStdHandle(DWORD)
 {
-    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x1234));
+    return kFakeStdIn;
 }
 BOOL WINAPI FakeGetConsoleMode(HANDLE, DWORD *lpMode)
 {
@@ -180,8 +165,7 @@ BOOL WINAPI FakeSetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL)
 }
 void WINAPI FakeExitProcess(UINT uExitCode)
 {
-    exitStatus = static_cast<int>(uExitCode);
-    std::longjmp(jbExit, 1);
+    EndFakeRun(uExitCode);
 }
 
 namespace {
@@ -223,7 +207,7 @@ RunOutcome RunCounted(const VariantProfile &profile)
     counts = AllocationCounts{};
     fCounting = true;
     RunOutcome outcome{};
-    outcome.status = RunUntilExit(profile, &outcome.fReturned);
+    outcome.status = RunUntilExit(RunMonitor, profile, &outcome.fReturned);
     fCounting = false;
     outcome.counts = counts;
 
