@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tests/support/sgr_mouse.h"
+
 namespace {
 
 // A fixed pseudo-random sequence, so every run measures the same bytes.
@@ -31,12 +33,6 @@ const char *const kKeys[] = {
     "\x1b[17;2~", "\r",      "\x7f",   "\t",     "\x01",      "\x17",
 };
 
-void AppendSgr(std::string *pOut, uint32_t uCode, uint32_t x, uint32_t y, bool fRelease)
-{
-    *pOut += "\x1b[<" + std::to_string(uCode) + ";" + std::to_string(x) + ";" + std::to_string(y) +
-             (fRelease ? "m" : "M");
-}
-
 // What a hand on the mouse sends: clicks of each button (some with Ctrl or
 // Shift), drags that end in a release, runs of plain motion, wheel turns.
 void AppendSgrMouse(std::string *pOut, Lcg *pRng)
@@ -47,25 +43,25 @@ void AppendSgrMouse(std::string *pOut, Lcg *pRng)
     switch (pRng->Next(5)) {
     case 0: { // click, now and then with Shift (4) or Ctrl (16)
         const uint32_t uMods = pRng->Next(5) == 0 ? (pRng->Next(2) ? 4 : 16) : 0;
-        AppendSgr(pOut, uButton | uMods, x, y, false);
-        AppendSgr(pOut, uButton | uMods, x, y, true);
+        *pOut += Sgr(uButton | uMods, x, y, true);
+        *pOut += Sgr(uButton | uMods, x, y, false);
         break;
     }
     case 1: { // drag
-        AppendSgr(pOut, uButton, x, y, false);
+        *pOut += Sgr(uButton, x, y, true);
         for (uint32_t i = 1 + pRng->Next(4); i > 0; --i)
-            AppendSgr(pOut, 32 | uButton, ++x, y, false);
-        AppendSgr(pOut, uButton, x, y, true);
+            *pOut += Sgr(32 | uButton, ++x, y, true);
+        *pOut += Sgr(uButton, x, y, false);
         break;
     }
     case 2: // motion with no button held
         for (uint32_t i = 1 + pRng->Next(3); i > 0; --i)
-            AppendSgr(pOut, 35, x++, y, false);
+            *pOut += Sgr(35, x++, y, true);
         break;
     default: { // wheel: mostly vertical, sometimes sideways or with Ctrl
         const uint32_t uPick = pRng->Next(10);
         const uint32_t uCode = uPick < 7 ? 64 + pRng->Next(2) : uPick < 9 ? 66 + pRng->Next(2) : 80;
-        AppendSgr(pOut, uCode, x, y, false);
+        *pOut += Sgr(uCode, x, y, true);
         break;
     }
     }

@@ -8,18 +8,11 @@
 #include "monitor/monitor_run.h"
 #include "tests/monitor/fake_console.h"
 #include "tests/support/profiles.h"
+#include "tests/support/repeat.h"
 
 namespace {
 
 const std::string kPressed = "Key event: key pressed\n";
-
-std::string Repeat(const std::string &s, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; i++)
-        out += s;
-    return out;
-}
 
 // The call log as text, one call a line, so a failing test shows the whole order.
 std::string Describe(const std::vector<FakeCall> &calls)

@@ -3,12 +3,9 @@
 
 #include "console/key_table.h"
 #include "tests/parser/parser_feed.h"
+#include "tests/support/modifier_keys.h"
 
 namespace {
-
-constexpr DWORD kShift = SHIFT_PRESSED;
-constexpr DWORD kAlt = LEFT_ALT_PRESSED;
-constexpr DWORD kCtrl = LEFT_CTRL_PRESSED;
 
 TEST(KeyInput, ShiftedCharacterIsWrappedInShiftRecords)
 {

@@ -3,16 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/parser/parser_feed.h"
+#include "tests/support/repeat.h"
 
 namespace {
-
-std::string Repeat(const std::string &s, size_t n)
-{
-    std::string out;
-    for (size_t i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 const Records kUp = Key(0x26, 0x48, 0, ENHANCED_KEY);
 const Records kX = Char('x');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/parser/parser_feed.h"
+#include "tests/support/sgr_mouse.h"
 
 namespace {
 

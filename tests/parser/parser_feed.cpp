@@ -210,12 +210,6 @@ std::string Ss3(const std::string &rest)
     return "\x1bO" + rest;
 }
 
-std::string Sgr(int nCode, int x, int y, bool fPressed)
-{
-    return Csi("<" + std::to_string(nCode) + ";" + std::to_string(x) + ";" + std::to_string(y) +
-               (fPressed ? "M" : "m"));
-}
-
 std::string X10(int nCode, int x, int y)
 {
     return Csi("M") + static_cast<char>(nCode + 32) + static_cast<char>(x + 32) + static_cast<char>(y + 32);

@@ -56,7 +56,5 @@ Records Focus(bool fIn);
 std::string Esc(const std::string &rest);
 std::string Csi(const std::string &rest);
 std::string Ss3(const std::string &rest);
-// SGR mouse report; x and y are 1-based as on the wire.
-std::string Sgr(int nCode, int x, int y, bool fPressed);
 // X10/normal mouse report: "CSI M" and three bytes, Cb and 1-based x, y.
 std::string X10(int nCode, int x, int y);

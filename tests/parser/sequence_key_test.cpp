@@ -4,12 +4,10 @@
 
 #include "console/key_table.h"
 #include "tests/parser/parser_feed.h"
+#include "tests/support/modifier_keys.h"
 
 namespace {
 
-constexpr DWORD kShift = SHIFT_PRESSED;
-constexpr DWORD kAlt = LEFT_ALT_PRESSED;
-constexpr DWORD kCtrl = LEFT_CTRL_PRESSED;
 constexpr DWORD kEnh = ENHANCED_KEY;
 
 Records F(int n, DWORD dwState = 0)
