@@ -1,6 +1,10 @@
 // The wprintf calls that write a record's report in tamsel, worked out on
-// their own rather than through the monitor: the floor that the report path
-// is measured against, and the oracle of the dispatch fuzzer.
+// their own rather than through the monitor. It mirrors monitor/event_reports
+// by design: it is the floor that the report benchmark measures the report
+// path against, and the dispatch fuzzer's oracle, which catches the two
+// drifting apart; a change to the reports is made in both. The texts
+// themselves are pinned by the literal table of
+// tests/monitor/event_reports_test.cpp.
 #pragma once
 
 #include <cstddef>
