@@ -27,9 +27,9 @@ run() { # name target seeds
 }
 
 pids=()
-run input_parser_fuzz tamsel_input_parser_fuzz fuzz/corpus & pids+=($!)
-run dispatch_fuzz_mouse tamsel_dispatch_fuzz_mouse fuzz/dispatch-corpus & pids+=($!)
-run dispatch_fuzz_nomouse tamsel_dispatch_fuzz_nomouse fuzz/dispatch-corpus & pids+=($!)
+run input_parser_fuzz tamsel_input_parser_fuzz fuzz/corpus/input_parser & pids+=($!)
+run dispatch_fuzz_mouse tamsel_dispatch_fuzz_mouse fuzz/corpus/dispatch & pids+=($!)
+run dispatch_fuzz_nomouse tamsel_dispatch_fuzz_nomouse fuzz/corpus/dispatch & pids+=($!)
 status=0
 for pid in "${pids[@]}"; do
   wait "$pid" || status=1
