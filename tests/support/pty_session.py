@@ -1,4 +1,6 @@
-"""A program run on a pseudo-terminal the way a job-control shell runs it.
+"""A program run on a pseudo-terminal the way a job-control shell runs it:
+the one harness of the tests that drive a terminal, the host's programs and
+the .exe files under Wine's console alike. POSIX only; standard library only.
 
 The test process holds the master side. A session leader of our own (a forked
 child) makes the slave its controlling terminal and starts the program in a
@@ -20,7 +22,7 @@ import struct
 import termios
 import time
 
-DEFAULT_TIMEOUT = 10.0
+from waiting import DEFAULT_TIMEOUT, Timeout, wait_until  # noqa: F401 (Timeout: for the tests)
 
 # A report line: the monitor's own texts.
 REPORT_LINE = re.compile(
@@ -30,10 +32,6 @@ REPORT_LINE = re.compile(
 # A control sequence the layer writes: CSI ? <modes> h|l.
 PRIVATE_MODE = re.compile(rb"\x1b\[\?([0-9;]+)([hl])")
 ANY_CSI = re.compile(rb"\x1b\[[0-9;?<>]*[ -/]*[@-~]")
-
-
-class Timeout(AssertionError):
-    pass
 
 
 def termios_bytes(fd):
@@ -81,16 +79,6 @@ def read_available(fd):
     return data
 
 
-def wait_until(predicate, timeout=DEFAULT_TIMEOUT, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        if predicate():
-            return
-        if time.monotonic() > deadline:
-            raise Timeout("timed out waiting for " + what)
-        time.sleep(0.005)
-
-
 IFLAG, OFLAG, CFLAG, LFLAG, ISPEED, OSPEED, CC = range(7)
 IUTF8 = getattr(termios, "IUTF8", 0o40000)
 
@@ -103,6 +91,18 @@ def odd_cooked(attrs):
     attrs[CC][termios.VINTR] = b"\x07"
     attrs[CC][termios.VMIN] = 5
     attrs[CC][termios.VTIME] = 3
+
+
+def raw(attrs):
+    """Raw, as tty.setraw makes a terminal: no line editing, no echo, no
+    signals from keys, eight-bit bytes through unchanged."""
+    attrs[IFLAG] &= ~(termios.BRKINT | termios.ICRNL | termios.INPCK | termios.ISTRIP | termios.IXON)
+    attrs[OFLAG] &= ~termios.OPOST
+    attrs[CFLAG] &= ~(termios.CSIZE | termios.PARENB)
+    attrs[CFLAG] |= termios.CS8
+    attrs[LFLAG] &= ~(termios.ECHO | termios.ICANON | termios.IEXTEN | termios.ISIG)
+    attrs[CC][termios.VMIN] = 1
+    attrs[CC][termios.VTIME] = 0
 
 
 class PtySession:
@@ -296,13 +296,36 @@ class PtySession:
                 elif name in ("exited", "signaled"):
                     self.status = event
 
-    def pump_until(self, predicate, timeout=DEFAULT_TIMEOUT, what="condition"):
+    def pump_until(self, predicate, timeout=DEFAULT_TIMEOUT, what="condition", give_up=None,
+                   detail=None):
+        """Reads what the program writes until predicate() holds (wait_until:
+        give_up, and detail for the failure, which shows the output so far
+        unless given)."""
+        return wait_until(predicate, timeout, what, step=lambda left: self._pump(min(left, 0.01)),
+                          give_up=give_up,
+                          detail=detail or (lambda: "output so far: %r" % self.text()))
+
+    def ended(self):
+        """Whether the program has ended; what it wrote that can be read now
+        is read first, for a wait that gives up on the end."""
+        if self.status is None:
+            return False
+        self._pump(0)
+        return True
+
+    def read_until_quiet(self, quiet=0.5, timeout=DEFAULT_TIMEOUT):
+        """Reads until nothing has come for quiet seconds: what others on the
+        terminal (a console host, say) still draw once the program has ended."""
         deadline = time.monotonic() + timeout
-        while not predicate():
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise Timeout("timed out waiting for %s; output so far: %r" % (what, self.text()))
-            self._pump(min(left, 0.01))
+        last_news = time.monotonic()
+        while True:
+            now = time.monotonic()
+            if now - last_news >= quiet or now >= deadline:
+                return
+            before = len(self.text())
+            self._pump(min(quiet - (now - last_news), deadline - now))
+            if len(self.text()) != before:
+                last_news = time.monotonic()
 
     def wait_event(self, predicate, timeout=DEFAULT_TIMEOUT, what="an event"):
         seen = len(self.events)
@@ -410,10 +433,12 @@ class PtySession:
         self.master = None
 
     def close(self):
-        """Ends whatever is still running and frees the terminal."""
+        """Ends whatever is still running and frees the terminal: the
+        program's whole process group (what it started there too) while it
+        runs, and the leader."""
         if self.pid is not None and self.status is None:
             try:
-                os.kill(self.pid, signal.SIGKILL)
+                os.killpg(self.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
             try:
