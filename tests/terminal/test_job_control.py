@@ -12,10 +12,10 @@ import signal
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from pty_session import PtySession, tracking_left_on  # noqa: E402
-from terminal_test_main import main, program  # noqa: E402
+from unittest_main import main, program  # noqa: E402
 
 PRESSED = "Key event: key pressed"
 RELEASED = "Key event: key released"

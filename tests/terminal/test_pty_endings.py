@@ -10,7 +10,7 @@ The failure lines no terminal can cause ("GetStdHandle", "SetConsoleMode",
 tests/monitor/monitor_run_test.cpp.
 
     python3 test_pty_endings.py --tamsel PATH --nomouse PATH [TEST ...]
-    python3 test_pty_endings.py --list     (one test name a line)
+    python3 test_pty_endings.py --list     (one test a line: EndingMatrix.test_...)
 """
 
 import os
@@ -19,13 +19,12 @@ import sys
 import unittest
 from typing import Callable, NamedTuple, Optional
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from pty_session import (PtySession, modes_turned_on, odd_cooked, report_lines,  # noqa: E402
                          tracking_left_on)
-from terminal_test_main import main, program  # noqa: E402
+from unittest_main import PROGRAMS, main, program  # noqa: E402
 
-PROGRAMS = ("tamsel", "tamsel_nomouse")
 # The private modes each program turns on: mouse tracking and focus reports.
 TRACKING = {"tamsel": [1000, 1002, 1003, 1004, 1006], "tamsel_nomouse": [1004]}
 
@@ -247,8 +246,4 @@ def add_tests():
 add_tests()
 
 if __name__ == "__main__":
-    if "--list" in sys.argv:
-        for test in sorted(t for t in dir(EndingMatrix) if t.startswith("test_")):
-            print(test)
-        sys.exit(0)
     main()

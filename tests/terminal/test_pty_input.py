@@ -7,10 +7,10 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from pty_session import PtySession, modes_turned_on, set_window_size  # noqa: E402
-from terminal_test_main import main, program  # noqa: E402
+from unittest_main import main, program  # noqa: E402
 
 PRESSED = "Key event: key pressed"
 RELEASED = "Key event: key released"

@@ -5,10 +5,10 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from pty_session import ANY_CSI, REPORT_LINE, PtySession, set_window_size, tracking_left_on  # noqa: E402
-from terminal_test_main import main, program  # noqa: E402
+from unittest_main import main, program  # noqa: E402
 
 
 class RedirectedReportTest(unittest.TestCase):

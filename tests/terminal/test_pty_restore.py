@@ -7,10 +7,10 @@ import sys
 import termios
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from pty_session import CC, IFLAG, LFLAG, PtySession, odd_cooked, tracking_left_on  # noqa: E402
-from terminal_test_main import main, program  # noqa: E402
+from unittest_main import main, program  # noqa: E402
 
 
 def found_raw(attrs):

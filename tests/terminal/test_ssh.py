@@ -21,14 +21,13 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from pty_session import (PtySession, modes_turned_on, odd_cooked, set_window_size,  # noqa: E402
                          tracking_left_on)
 from ssh_loopback import LoopbackSsh, missing_tools, remote_terminal_refused  # noqa: E402
-from terminal_test_main import main, program  # noqa: E402
+from unittest_main import main, program, skip_file  # noqa: E402
 
-SKIP = 77
 TIMEOUT = 60.0   # generous: key exchange and logging in on a loaded machine
 
 PRESSED = "Key event: key pressed"
@@ -164,12 +163,10 @@ def end_by_exception(signum, frame):
 if __name__ == "__main__":
     missing = missing_tools()
     if missing:
-        print("skipped: %s not installed" % ", ".join(missing))
-        sys.exit(SKIP)
+        skip_file("%s not installed" % ", ".join(missing))
     refused = remote_terminal_refused()
     if refused:
-        print("skipped: " + refused)
-        sys.exit(SKIP)
+        skip_file(refused)
     for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
         signal.signal(sig, end_by_exception)
     main()

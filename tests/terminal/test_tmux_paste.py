@@ -13,12 +13,10 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from pty_session import wait_until  # noqa: E402
-from terminal_test_main import main, program  # noqa: E402
-
-SKIP = 77
+from unittest_main import main, program, skip_file  # noqa: E402
+from waiting import wait_until  # noqa: E402
 
 
 def text_paste():
@@ -119,6 +117,5 @@ class TmuxPasteTest(unittest.TestCase):
 
 if __name__ == "__main__":
     if shutil.which("tmux") is None or shutil.which("bash") is None:
-        print("skipped: tmux or bash not installed")
-        sys.exit(SKIP)
+        skip_file("tmux or bash not installed")
     main()

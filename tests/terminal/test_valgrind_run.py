@@ -5,18 +5,17 @@ with every memory error and leak counted as a failure.
     python3 test_valgrind_run.py --valgrind PATH --tamsel PATH
 """
 
-import argparse
 import os
 import re
 import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from pty_session import PtySession, set_window_size, tracking_left_on  # noqa: E402
+from unittest_main import ARGS, main, program  # noqa: E402
 
-ARGS = argparse.Namespace()
 ERROR_EXIT = 99
 
 
@@ -41,7 +40,7 @@ class ValgrindRunTest(unittest.TestCase):
         self.addCleanup(lambda: (os.path.exists(log) and os.unlink(log), os.rmdir(log_dir)))
         session = PtySession([ARGS.valgrind, "--tool=memcheck", "--leak-check=full",
                               "--error-exitcode=%d" % ERROR_EXIT, "--log-file=" + log,
-                              ARGS.tamsel])
+                              program("tamsel")])
         self.addCleanup(session.close)
         # Valgrind starts slowly; the waits are generous, not measured.
         session.wait_raw(b"\x1b[?1004h", timeout=120)
@@ -70,9 +69,4 @@ class ValgrindRunTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--valgrind", required=True)
-    parser.add_argument("--tamsel", required=True)
-    args, rest = parser.parse_known_args()
-    ARGS.valgrind, ARGS.tamsel = args.valgrind, args.tamsel
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    main("valgrind", required=("valgrind", "tamsel"))

@@ -16,14 +16,12 @@ import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from terminal_test_main import PROGRAMS, main, program  # noqa: E402
+from unittest_main import main, program, skip_file  # noqa: E402
+from waiting import wait_until  # noqa: E402
 from x_display import end_group, start_xvfb  # noqa: E402
 
-SKIP = 77
 TIMEOUT = 20.0
 NEEDED = ("Xvfb", "xterm", "xdotool", "openbox", "xprop")
 
@@ -40,14 +38,6 @@ IFS= read -r line
 """
 
 
-def wait_for(predicate, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while not predicate():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.02)
-
-
 class XtermTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tamsel-xterm-")
@@ -59,7 +49,7 @@ class XtermTest(unittest.TestCase):
         self.env["DISPLAY"] = self.start_display()
         self.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
-        wait_for(self.window_manager_ready, "the window manager")
+        wait_until(self.window_manager_ready, TIMEOUT, "the window manager")
 
     def window_manager_ready(self):
         result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
@@ -108,7 +98,7 @@ class XtermTest(unittest.TestCase):
                 if i < len(wanted) and line == wanted[i]:
                     i += 1
             return i == len(wanted)
-        wait_for(seen, "%r in the report; it has %r" % (wanted, self.report()[before:]))
+        wait_until(seen, TIMEOUT, "%r in the report; it has %r" % (wanted, self.report()[before:]))
         return self.report()[before:]
 
     def test_keys_mouse_and_resize_in_xterm(self):
@@ -116,7 +106,7 @@ class XtermTest(unittest.TestCase):
             f.write(RUN_SCRIPT)
         self.start(["xterm", "-geometry", "80x24+0+0", "-e", "sh", "run.sh", program("tamsel")],
                    cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: self.report()[:1] == ["Old Mode 0x00000007"], "tamsel to start")
+        wait_until(lambda: self.report()[:1] == ["Old Mode 0x00000007"], TIMEOUT, "tamsel to start")
         window = self.read("window").strip()
         self.xdotool("windowactivate", "--sync", window)
         self.xdotool("mousemove", "--window", window, 200, 150)
@@ -145,8 +135,8 @@ class XtermTest(unittest.TestCase):
                 break
             self.xdotool("key", "x")
             time.sleep(0.02)
-        wait_for(lambda: self.read("status") is not None and self.read("size") is not None,
-                 "tamsel to end")
+        wait_until(lambda: self.read("status") is not None and self.read("size") is not None,
+                   TIMEOUT, "tamsel to end")
         self.assertEqual(self.read("status"), "0\n")
         self.assertEqual(self.read("after"), self.read("before"))
         # The last size reported is the terminal's size.
@@ -162,13 +152,12 @@ class XtermTest(unittest.TestCase):
         self.xdotool("key", "ctrl+u")
         self.xdotool("type", "--delay", 30, "hello")
         self.xdotool("key", "Return")
-        wait_for(lambda: self.read("typed") is not None, "the typed line")
+        wait_until(lambda: self.read("typed") is not None, TIMEOUT, "the typed line")
         self.assertEqual(self.read("typed"), "hello\n")
 
 
 if __name__ == "__main__":
     missing = [tool for tool in NEEDED if shutil.which(tool) is None]
     if missing:
-        print("skipped: %s not installed" % ", ".join(missing))
-        sys.exit(SKIP)
+        skip_file("%s not installed" % ", ".join(missing))
     main()

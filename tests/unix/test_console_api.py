@@ -7,19 +7,17 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from pty_session import PtySession, report_lines, set_window_size, tracking_left_on  # noqa: E402
-from terminal_test_main import main  # noqa: E402
-
-PROBE = None
+from unittest_main import ARGS, main  # noqa: E402
 
 
 class Probe:
     def __init__(self, test, **kwargs):
-        if not PROBE or not os.access(PROBE, os.X_OK):
+        if not ARGS.probe or not os.access(ARGS.probe, os.X_OK):
             test.skipTest("no console_probe given")
-        self.session = PtySession([PROBE], stdout="pipe", commands=True, **kwargs)
+        self.session = PtySession([ARGS.probe], stdout="pipe", commands=True, **kwargs)
         test.addCleanup(self.session.close)
 
     def replies(self):
@@ -138,8 +136,4 @@ class RecordsTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if "--probe" in sys.argv:
-        i = sys.argv.index("--probe")
-        PROBE = sys.argv[i + 1]
-        del sys.argv[i:i + 2]
-    main()
+    main("probe")
