@@ -4,18 +4,16 @@ manifest, self-contained, and the mouse texts only where they belong.
     test_binaries.py --tamsel PATH --nomouse PATH [--mingw] [unittest options]
 """
 
-import argparse
 import os
 import re
 import sys
 import unittest
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pe_image  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-EXES = {}
-MINGW = False
+import pe_image  # noqa: E402
+from unittest_main import ARGS, PROGRAMS, main, program  # noqa: E402
 
 MOUSE_TEXTS = ["Mouse event: ", "mouse moved", "vertical mouse wheel",
                "horizontal mouse wheel", "double click"]
@@ -33,15 +31,15 @@ ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 
 
 def contents(name):
-    with open(EXES[name], "rb") as f:
+    with open(program(name), "rb") as f:
         return f.read()
 
 
 class Headers(unittest.TestCase):
     def test_both_are_32_bit_console_programs(self):
-        for name in EXES:
+        for name in PROGRAMS:
             with self.subTest(name):
-                image = pe_image.read_pe(EXES[name])
+                image = pe_image.read_pe(program(name))
                 self.assertEqual(image.machine, pe_image.IMAGE_FILE_MACHINE_I386)
                 self.assertEqual(image.magic, pe_image.PE32_MAGIC)
                 self.assertEqual(image.subsystem, pe_image.SUBSYSTEM_WINDOWS_CUI)
@@ -51,9 +49,9 @@ class Headers(unittest.TestCase):
 
 class Manifest(unittest.TestCase):
     def test_one_manifest_as_id_1_asking_for_the_invokers_rights(self):
-        for name in EXES:
+        for name in PROGRAMS:
             with self.subTest(name):
-                resources = pe_image.read_pe(EXES[name]).resources()
+                resources = pe_image.read_pe(program(name)).resources()
                 manifests = {key: data for key, data in resources.items()
                              if key[0] == pe_image.RT_MANIFEST}
                 self.assertEqual(sorted(key[1] for key in manifests), [1],
@@ -81,7 +79,7 @@ class Texts(unittest.TestCase):
                                      "%r in %s in tamsel_nomouse" % (text, encoding))
 
     def test_both_have_the_other_texts(self):
-        for name in EXES:
+        for name in PROGRAMS:
             data = contents(name)
             for text in SHARED_TEXTS:
                 with self.subTest(name=name, text=text):
@@ -90,31 +88,17 @@ class Texts(unittest.TestCase):
 
 class Imports(unittest.TestCase):
     def test_no_runtime_dll_beside_the_exe(self):
-        for name in EXES:
+        for name in PROGRAMS:
             with self.subTest(name):
-                dlls = pe_image.read_pe(EXES[name]).imported_dlls()
+                dlls = pe_image.read_pe(program(name)).imported_dlls()
                 self.assertIn("kernel32.dll", [d.lower() for d in dlls])
                 for dll in dlls:
                     self.assertFalse(MINGW_RUNTIME.match(dll), "%s imports %s" % (name, dll))
-                    if MINGW:
+                    if ARGS.mingw:  # built with MinGW: every import must be a system DLL
                         lower = dll.lower()
                         self.assertTrue(lower in SYSTEM_DLLS or lower.startswith("api-ms-win-"),
                                         "%s imports %s" % (name, dll))
 
 
-def main():
-    global MINGW
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--tamsel", required=True)
-    parser.add_argument("--nomouse", required=True)
-    parser.add_argument("--mingw", action="store_true",
-                        help="built with MinGW: every import must be a system DLL")
-    args, rest = parser.parse_known_args()
-    EXES["tamsel"] = args.tamsel
-    EXES["tamsel_nomouse"] = args.nomouse
-    MINGW = args.mingw
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    main(flags=("mingw",), required=("tamsel", "nomouse"))

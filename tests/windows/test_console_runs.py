@@ -18,21 +18,21 @@ shown around each update, runs of blanks as cursor moves, the rest of a line
 erased, lines ended by CR LF. The tests render that stream to text lines.
 """
 
-import argparse
 import os
 import re
-import select
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
-EXES = {}
-RUNNER = []
-PROBE = None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from unittest_main import ARGS, PROGRAMS, main, program  # noqa: E402
+from wine_prefix import windows_path  # noqa: E402
+
+if os.name == "posix":  # Wine's console on a pseudo-terminal; elsewhere only NoConsole runs
+    from pty_session import PtySession, Timeout, raw  # noqa: E402
 
 START_TIMEOUT = 60.0  # a cold Wine prefix starts its services first
 KEY_TIMEOUT = 20.0
@@ -45,12 +45,7 @@ KEY_RELEASED = "Key event: key released"
 
 
 def command(name):
-    return RUNNER + [EXES[name]]
-
-
-def windows_path(path):
-    # Wine's drive Z: is the Unix root.
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
+    return ARGS.runner + [program(name)]
 
 
 class TerminalText:
@@ -128,95 +123,29 @@ class TerminalText:
         return [line for line in out if line]
 
 
-class PtyProgram:
-    """A program on a pseudo-terminal of its own, as in a terminal window:
-    a new session with the terminal as its controlling terminal."""
+def screen(session):
+    """What the terminal shows of everything the session's program wrote."""
+    text = TerminalText()
+    text.feed(session.output.decode("utf-8", "replace"))
+    return text
 
-    def __init__(self, argv, rows=25, columns=80):
-        import fcntl
-        import pty
-        import struct
-        import termios
-        import tty
 
-        self.master, slave = pty.openpty()
-        # Raw from the start: the line discipline would otherwise echo a key
-        # typed before Wine's console host has put the terminal in raw mode.
-        tty.setraw(slave)
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+def start_on_terminal(argv):
+    """The program on a pseudo-terminal of its own, as in a terminal window.
+    Raw from the start: the line discipline would otherwise echo a key typed
+    before Wine's console host has put the terminal in raw mode. A UTF-8
+    terminal: Wine's console host decodes the input bytes by the locale, and
+    in the C locale each byte of a UTF-8 character is a key."""
+    return PtySession(argv, size=(80, 25), setup_termios=raw, env={"LC_ALL": "C.UTF-8"})
 
-        def take_terminal():
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        # A UTF-8 terminal: Wine's console host decodes the input bytes by the
-        # locale, and in the C locale each byte of a UTF-8 character is a key.
-        env = dict(os.environ, LC_ALL="C.UTF-8")
-        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave,
-                                     start_new_session=True, preexec_fn=take_terminal,
-                                     close_fds=True, env=env)
-        os.close(slave)
-        self.raw = b""
-        self.screen = TerminalText()
-        self._pending = ""
-        self.closed = False
-
-    def _read(self, timeout):
-        if self.closed:
-            return
-        ready, _, _ = select.select([self.master], [], [], max(0.0, timeout))
-        if not ready:
-            return
-        try:
-            data = os.read(self.master, 65536)
-        except OSError:  # EIO: every process on the terminal has closed it
-            data = b""
-        if not data:
-            self.closed = True
-            return
-        self.raw += data
-        self._pending += data.decode("utf-8", "replace")
-        used = self.screen.feed(self._pending)
-        self._pending = self._pending[used:]
-
-    def lines(self):
-        return self.screen.text_lines()
-
-    def wait_for(self, condition, timeout, what):
-        """Reads until condition(lines) holds; fails the test after timeout."""
-        deadline = time.monotonic() + timeout
-        while not condition(self.lines()):
-            remaining = deadline - time.monotonic()
-            if remaining <= 0 or self.closed:
-                raise AssertionError("%s did not come; the terminal showed:\n%s\nraw: %r"
-                                     % (what, "\n".join(self.lines()), self.raw[-2000:]))
-            self._read(min(remaining, 0.5))
-
-    def type(self, data):
-        os.write(self.master, data)
-
-    def wait_exit(self, timeout):
-        deadline = time.monotonic() + timeout
-        while self.proc.poll() is None and time.monotonic() < deadline:
-            self._read(0.2)
-        # What was drawn before the end is still to be read.
-        while not self.closed and self.proc.poll() is not None:
-            before = len(self.raw)
-            self._read(0.5)
-            if len(self.raw) == before:
-                break
-        return self.proc.poll()
-
-    def close(self):
-        if self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        try:
-            self.proc.wait(timeout=EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            pass
-        os.close(self.master)
+def wait_for_screen(session, condition, timeout, what):
+    """Reads until condition(lines shown) holds; fails the test after
+    timeout, or at once once the program has ended."""
+    session.pump_until(lambda: condition(screen(session).text_lines()), timeout, what,
+                       give_up=session.ended,
+                       detail=lambda: "the terminal showed:\n%s\nraw: %r"
+                       % ("\n".join(screen(session).text_lines()), session.output[-2000:]))
 
 
 class NoConsole(unittest.TestCase):
@@ -226,7 +155,7 @@ class NoConsole(unittest.TestCase):
             inputs = [("null device", {"stdin": subprocess.DEVNULL}),
                       ("empty pipe", {"input": b""}),
                       ("regular file", {"stdin": plain_file})]
-            for name in EXES:
+            for name in PROGRAMS:
                 for what, stdin in inputs:
                     with self.subTest(exe=name, stdin=what):
                         plain_file.seek(0)
@@ -240,24 +169,24 @@ class NoConsole(unittest.TestCase):
 
 class WineTerminal(unittest.TestCase):
     def setUp(self):
-        if os.name != "posix" or not RUNNER:
+        if os.name != "posix" or not ARGS.runner:
             self.skipTest("needs Wine's console on a pseudo-terminal")
 
     def start(self, name, argv=None):
-        program = PtyProgram(argv or command(name))
-        self.addCleanup(program.close)
-        program.wait_for(lambda lines: program.screen.finished_lines() >= 1,
-                         START_TIMEOUT, "the first line")
-        self.assertRegex(program.lines()[0], OLD_MODE)
-        return program
+        session = start_on_terminal(argv or command(name))
+        self.addCleanup(session.close)
+        wait_for_screen(session, lambda lines: screen(session).finished_lines() >= 1,
+                        START_TIMEOUT, "the first line")
+        self.assertRegex(screen(session).text_lines()[0], OLD_MODE)
+        return session
 
-    def type_key(self, program, data, count, what):
+    def type_key(self, session, data, count, what):
         """Types one key and waits for its reports, count lines; returns them."""
-        before = len(program.lines())
-        program.type(data)
-        program.wait_for(lambda lines: len(lines) >= before + count and lines[-1] == KEY_RELEASED,
-                         KEY_TIMEOUT, "the reports of %s" % what)
-        return program.lines()[before:]
+        before = len(screen(session).text_lines())
+        session.send(data)
+        wait_for_screen(session, lambda lines: len(lines) >= before + count and lines[-1] == KEY_RELEASED,
+                        KEY_TIMEOUT, "the reports of %s" % what)
+        return screen(session).text_lines()[before:]
 
     def test_keys_are_reported_as_pressed_then_released(self):
         # Wine's console host wraps a key typed with Ctrl in the Ctrl key's own
@@ -270,43 +199,47 @@ class WineTerminal(unittest.TestCase):
                 ("Ctrl+Up", b"\x1b[1;5A", [KEY_PRESSED, KEY_PRESSED, KEY_RELEASED, KEY_RELEASED]),
                 ("a non-ASCII letter", "\u00e9".encode("utf-8"), pair),
                 ("a letter outside the BMP", "\U0001F600".encode("utf-8"), pair + pair)]
-        for name in EXES:
+        for name in PROGRAMS:
             with self.subTest(exe=name):
-                program = self.start(name)
-                self.assertEqual(len(program.lines()), 1, program.lines())
+                session = self.start(name)
+                self.assertEqual(len(screen(session).text_lines()), 1, screen(session).text_lines())
                 for what, data, reports in keys:
                     with self.subTest(exe=name, key=what):
-                        self.assertEqual(self.type_key(program, data, len(reports), what),
+                        self.assertEqual(self.type_key(session, data, len(reports), what),
                                          reports)
-                self.assertIsNone(program.proc.poll())
+                self.assertIsNone(session.status)
 
     def test_run_ends_with_status_0_after_its_reads(self):
         # Wine's console host queues the two records of a key together and
         # a read takes every record queued, so each key typed alone is one read.
-        for name in EXES:
+        for name in PROGRAMS:
             with self.subTest(exe=name):
                 log = None
                 argv = None
-                if PROBE:
+                if ARGS.probe:
                     # The probe runs the program on the same console and
                     # logs that console's mode before and after it.
                     workdir = tempfile.mkdtemp(prefix="tamsel-run-")
                     self.addCleanup(shutil.rmtree, workdir, True)
                     log = os.path.join(workdir, "probe.txt")
-                    argv = RUNNER + [PROBE, windows_path(log), windows_path(EXES[name])]
-                program = self.start(name, argv)
+                    argv = ARGS.runner + [ARGS.probe, windows_path(log), windows_path(program(name))]
+                session = self.start(name, argv)
                 keys = 0
-                while program.proc.poll() is None and keys < READS + 5:
-                    before = len(program.lines())
-                    program.type(b"xyz"[keys % 3:keys % 3 + 1])
+                while session.status is None and keys < READS + 5:
+                    before = len(screen(session).text_lines())
+                    session.send(b"xyz"[keys % 3:keys % 3 + 1])
                     keys += 1
-                    deadline = time.monotonic() + KEY_TIMEOUT
-                    while (len(program.lines()) < before + 2 and program.proc.poll() is None
-                           and time.monotonic() < deadline):
-                        program._read(0.2)
-                status = program.wait_exit(EXIT_TIMEOUT)
-                lines = program.lines()
-                self.assertEqual(status, 0, "\n".join(lines[-5:]))
+                    try:
+                        # A key whose reports do not come is followed by the next.
+                        session.pump_until(lambda: len(screen(session).text_lines()) >= before + 2
+                                           or session.status is not None, KEY_TIMEOUT, "a key's reports")
+                    except Timeout:
+                        pass
+                status = session.wait_end(EXIT_TIMEOUT)
+                # What the console host drew before the end is still to be read.
+                session.read_until_quiet()
+                lines = screen(session).text_lines()
+                self.assertEqual(status, ("exited", 0), "\n".join(lines[-5:]))
                 self.assertEqual(lines[1:], [KEY_PRESSED, KEY_RELEASED] * READS)
                 if log:
                     with open(log) as f:
@@ -316,20 +249,5 @@ class WineTerminal(unittest.TestCase):
                                      probe)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--tamsel", required=True)
-    parser.add_argument("--nomouse", required=True)
-    parser.add_argument("--runner", action="append", default=[])
-    parser.add_argument("--probe")
-    args, rest = parser.parse_known_args()
-    EXES["tamsel"] = args.tamsel
-    EXES["tamsel_nomouse"] = args.nomouse
-    RUNNER.extend(args.runner)
-    global PROBE
-    PROBE = args.probe
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    main("probe", repeated=("runner",), required=("tamsel", "nomouse"))

@@ -9,8 +9,9 @@ was found.
 Each program runs under the probe (mode_probe.cpp), which logs the console's
 mode before and after it. The test has a Wine prefix of its own (DIR, created
 once and kept), because its Wine programs need the display from the start and
-the shared prefix's server runs without one. Every process it starts, the
-prefix's server included, is ended before it returns.
+the shared prefix's server runs without one; the rest of Wine's environment
+is the one every test of the cross build has (cmake/TamselTests.cmake). Every
+process it starts, the prefix's server included, is ended before it returns.
 
 Where Wine's console window differs from the Windows console, and what the
 test does about it:
@@ -34,26 +35,24 @@ test does about it:
   from. The test asserts exactly that.
 """
 
-import argparse
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
+from unittest_main import ARGS, PROGRAMS, main, program  # noqa: E402
+from waiting import Timeout, wait_until  # noqa: E402
+from wine_prefix import create, windows_path  # noqa: E402
 from x_display import end_group, start_xvfb  # noqa: E402
 
 # Wine's programs are ended at once: the prefix's server is stopped right
 # after, and nothing of theirs needs a clean exit.
 WINE_GRACE = 0
-
-EXES = {}
-ARGS = None
 
 START_TIMEOUT = 120.0
 ACTION_TIMEOUT = 20.0
@@ -108,11 +107,6 @@ def run_quiet(argv, env, timeout=30):
                           stderr=subprocess.STDOUT, timeout=timeout)
 
 
-def windows_path(path):
-    # Wine's drive Z: is the Unix root.
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
 def text_lines(path):
     try:
         with open(path, "rb") as f:
@@ -145,10 +139,8 @@ class ConsoleWindow(unittest.TestCase):
             cls.tearDownClass()
             raise
 
-        env = dict(os.environ)
-        env.update({"DISPLAY": display, "WINEPREFIX": os.path.abspath(ARGS.prefix),
-                    "WINEARCH": "win32", "WINEDEBUG": "-all",
-                    "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "C.UTF-8"})
+        env = dict(os.environ, DISPLAY=display, WINEPREFIX=os.path.abspath(ARGS.prefix),
+                   LC_ALL="C.UTF-8")
         env.pop("WAYLAND_DISPLAY", None)
         cls.env = env
 
@@ -157,15 +149,7 @@ class ConsoleWindow(unittest.TestCase):
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                             stderr=subprocess.DEVNULL, start_new_session=True))
         try:
-            ready = os.path.join(ARGS.prefix, ".tamsel-prefix-ready")
-            if not os.path.exists(ready):
-                shutil.rmtree(ARGS.prefix, ignore_errors=True)
-                os.makedirs(ARGS.prefix)
-                boot = run_quiet(ARGS.runner + ["wineboot", "-i"], env, timeout=300)
-                if boot.returncode != 0:
-                    raise AssertionError("wineboot failed:\n" + boot.stdout.decode(errors="replace"))
-                run_quiet([ARGS.wineserver, "-w"], env, timeout=120)
-                open(ready, "w").close()
+            create(ARGS.runner, ARGS.wineserver, env)
             # Every console window reads these when it opens.
             settings = os.path.join(ARGS.prefix, "console-settings.reg")
             with open(settings, "w") as f:
@@ -201,24 +185,25 @@ class ConsoleWindow(unittest.TestCase):
         """The probe's log once its last line is in. The window can end
         first: a console control event also ends the shell that holds it,
         while the probe is still writing."""
-        deadline = time.monotonic() + ACTION_TIMEOUT
-        while True:
-            log = self.probe_log()
-            if any(l.startswith(("buffer ", "failed: ")) for l in log) or time.monotonic() > deadline:
-                return log
-            time.sleep(0.1)
+        try:
+            wait_until(lambda: any(l.startswith(("buffer ", "failed: ")) for l in self.probe_log()),
+                       ACTION_TIMEOUT, "the probe's last line")
+        except Timeout:
+            pass  # the log as it is, then
+        return self.probe_log()
 
     def wait_for(self, condition, timeout, what):
-        deadline = time.monotonic() + timeout
-        while True:
-            ended = self.proc.poll() is not None
-            lines = self.report_lines()
-            if condition(lines):
-                return lines
-            if time.monotonic() > deadline or ended:
-                raise AssertionError("%s did not come; the report so far:\n%s\nthe probe's log:\n%s"
-                                     % (what, "\n".join(lines), "\n".join(self.probe_log())))
-            time.sleep(0.1)
+        """Reads the report until condition(lines) holds and returns the
+        lines; fails after timeout, or at once once the window has ended."""
+        lines = []
+
+        def holds():
+            lines[:] = self.report_lines()
+            return condition(lines)
+        wait_until(holds, timeout, what, give_up=lambda: self.proc.poll() is not None,
+                   detail=lambda: "the report so far:\n%s\nthe probe's log:\n%s"
+                   % ("\n".join(lines), "\n".join(self.probe_log())))
+        return lines
 
     def wait_for_end(self):
         try:
@@ -243,7 +228,7 @@ class ConsoleWindow(unittest.TestCase):
         self.log = os.path.join(workdir, "probe.txt")
         # cmd.exe sends the report to a file; standard input stays the console.
         line = " ".join([windows_path(ARGS.probe), windows_path(self.log)] + list(probe_args)
-                        + [windows_path(EXES[name]), ">", windows_path(self.report)])
+                        + [windows_path(program(name)), ">", windows_path(self.report)])
         earlier = set(self.console_windows())
         self.proc = subprocess.Popen(ARGS.runner + ["wineconsole", "cmd", "/c", line],
                                      env=self.env, stdin=subprocess.DEVNULL,
@@ -257,16 +242,8 @@ class ConsoleWindow(unittest.TestCase):
         self.assertRegex(lines[0], OLD_MODE)
         if not interactive:
             return
-        deadline = time.monotonic() + ACTION_TIMEOUT
-        while True:
-            new_windows = [w for w in self.console_windows() if w not in earlier]
-            if new_windows:
-                window = new_windows[0]
-                break
-            if time.monotonic() > deadline:
-                raise AssertionError("no console window")
-            time.sleep(0.1)
-        self.window = window
+        self.window = wait_until(lambda: [w for w in self.console_windows() if w not in earlier],
+                                 ACTION_TIMEOUT, "a console window")[0]
         self.xdotool("windowactivate", "--sync", window)
         self.xdotool("mousemove", "--window", window, "100", "100")
 
@@ -349,7 +326,7 @@ class ConsoleWindow(unittest.TestCase):
             # handler is the same. Wine's default handling exits with 0.
             ("a console control event", ["ctrl=c"], 0, {"tamsel": [], "tamsel_nomouse": []}),
         ]
-        for name in EXES:
+        for name in PROGRAMS:
             for what, probe_args, status, reports in endings:
                 with self.subTest(exe=name, ending=what):
                     self.open_window(name, probe_args, interactive=False)
@@ -361,7 +338,7 @@ class ConsoleWindow(unittest.TestCase):
         # Refused, the probe ends the program itself; the mode the program
         # set is still there, which also shows that the probe reads the
         # console's mode as it is.
-        for name in EXES:
+        for name in PROGRAMS:
             with self.subTest(exe=name):
                 self.open_window(name, ["ctrl=break"], interactive=False)
                 self.wait_for_end()
@@ -379,20 +356,6 @@ class ConsoleWindow(unittest.TestCase):
         self.assertTrue(self.probe_log()[0].startswith("mode before "))
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--tamsel", required=True)
-    parser.add_argument("--nomouse", required=True)
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--runner", action="append", required=True)
-    parser.add_argument("--wineserver", required=True)
-    parser.add_argument("--prefix", required=True)
-    ARGS, rest = parser.parse_known_args()
-    EXES["tamsel"] = ARGS.tamsel
-    EXES["tamsel_nomouse"] = ARGS.nomouse
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    main("probe", "wineserver", "prefix", repeated=("runner",),
+         required=("tamsel", "nomouse", "probe", "wineserver", "prefix", "runner"))
