@@ -1,4 +1,5 @@
-# Test registration shared by every test folder.
+# Test registration, the same for every folder with tests: tests/*, bench and
+# fuzz.
 #
 # In the cross build the test programs run under Wine (the toolchain file's
 # CMAKE_CROSSCOMPILING_EMULATOR), all in one prefix of the build tree that the
@@ -17,14 +18,32 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
     "WAYLAND_DISPLAY=")
 endif()
 
-# tamsel_add_test(NAME name COMMAND command...): add_test, in the Wine prefix
-# when the tests run under Wine.
+# tamsel_add_test(NAME name [TIMEOUT seconds] [WINE REQUIRED|SETUP|CLEANUP|NONE]
+#                 COMMAND command...)
+#
+# The one way a test is registered. Its name is <folder>.<test>: the folder
+# (monitor, parser, unix, terminal, windows, static, bench, fuzz) and the test
+# file's name without its test_ or _test, with the variant after it where a
+# file is built twice (monitor.event_reports_mouse) and a row after a dot
+# where a file gives one test per row (terminal.pty_endings.signal_sigterm_tamsel).
+# Every test has a timeout, 300 s unless given, and exit status 77 means
+# skipped. In the cross build a test has Wine's environment and needs the
+# prefix's fixture (WINE REQUIRED, the default), sets it up or ends it (SETUP,
+# CLEANUP), or starts no Windows program and needs neither (NONE).
 function(tamsel_add_test)
-  cmake_parse_arguments(arg "" "NAME" "COMMAND" ${ARGN})
+  cmake_parse_arguments(arg "" "NAME;TIMEOUT;WINE" "COMMAND" ${ARGN})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  if(NOT arg_WINE)
+    set(arg_WINE REQUIRED)
+  elseif(NOT arg_WINE MATCHES "^(REQUIRED|SETUP|CLEANUP|NONE)$")
+    message(FATAL_ERROR "tamsel_add_test(${arg_NAME}): WINE ${arg_WINE}")
+  endif()
   add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
-  set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT 300)
-  if(TAMSEL_WINE_TESTS)
+  set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT ${arg_TIMEOUT} SKIP_RETURN_CODE 77)
+  if(TAMSEL_WINE_TESTS AND NOT arg_WINE STREQUAL "NONE")
     set_tests_properties(${arg_NAME} PROPERTIES
-      FIXTURES_REQUIRED tamsel_wine ENVIRONMENT "${TAMSEL_WINE_ENVIRONMENT}")
+      FIXTURES_${arg_WINE} tamsel_wine ENVIRONMENT "${TAMSEL_WINE_ENVIRONMENT}")
   endif()
 endfunction()
