@@ -12,7 +12,7 @@
 
 #include "bench/bench_stream.h"
 #include "bench/event_kinds.h"
-#include "console/input_parser.h"
+#include "console/parser/input_parser.h"
 
 namespace {
 

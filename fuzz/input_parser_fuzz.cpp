@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/input_parser.h"
+#include "console/parser/input_parser.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/key_table.h"
+#include "console/parser/key_table.h"
 
 namespace {
 

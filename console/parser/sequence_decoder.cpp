@@ -1,6 +1,6 @@
-#include "console/sequence_decoder.h"
+#include "console/parser/sequence_decoder.h"
 
-#include "console/sequence_keys.h"
+#include "console/parser/sequence_keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/input_reader.h"
+#include "console/unix/input_reader.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -6,11 +6,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "console/input_parser.h"
-#include "console/record_queue.h"
-#include "console/sequence_framing.h"
-#include "console/signal_restore.h"
-#include "console/terminal_control.h"
+#include "console/parser/input_parser.h"
+#include "console/unix/record_queue.h"
+#include "console/parser/sequence_framing.h"
+#include "console/unix/signals.h"
+#include "console/unix/terminal.h"
 
 namespace {
 

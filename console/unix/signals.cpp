@@ -1,11 +1,11 @@
-#include "console/signal_restore.h"
+#include "console/unix/signals.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "console/fd_placement.h"
-#include "console/terminal_control.h"
+#include "console/unix/fd_placement.h"
+#include "console/unix/terminal.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "console/input_reader.h"
-#include "console/terminal_control.h"
-#include "console/terminal_mode.h"
+#include "console/unix/input_reader.h"
+#include "console/unix/terminal.h"
+#include "console/unix/input_mode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/mouse_reports.h"
+#include "console/parser/mouse_decoder.h"
 
 #include <array>
 

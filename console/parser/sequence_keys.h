@@ -1,9 +1,9 @@
 // What key a control sequence names, with the modifiers it carries.
 #pragma once
 
-#include "console/csi_params.h"
-#include "console/key_records.h"
-#include "console/key_table.h"
+#include "console/parser/csi_params.h"
+#include "console/parser/key_strokes.h"
+#include "console/parser/key_table.h"
 
 enum class KeyMeaning {
     kKey,     // the stroke is filled in

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/csi_params.h"
+#include "console/parser/csi_params.h"
 
 // Longest sequence held whole; anything longer is thrown away piecewise, so
 // a reader with a 4096-byte buffer never waits on a sequence it cannot hold.

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/key_records.h"
-#include "console/mouse_reports.h"
-#include "console/sequence_framing.h"
+#include "console/parser/key_strokes.h"
+#include "console/parser/mouse_decoder.h"
+#include "console/parser/sequence_framing.h"
 
 enum class SequenceKind {
     kKey,

@@ -1,4 +1,4 @@
-#include "console/terminal_control.h"
+#include "console/unix/terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,10 +12,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "console/fd_placement.h"
-#include "console/signal_restore.h"
-#include "console/terminal_mode.h"
-#include "console/tracking_sequences.h"
+#include "console/unix/fd_placement.h"
+#include "console/unix/signals.h"
+#include "console/unix/input_mode.h"
+#include "console/unix/tracking.h"
 
 namespace {
 

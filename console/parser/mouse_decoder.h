@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "console/console_api.h"
-#include "console/csi_params.h"
-#include "console/input_parser.h"
+#include "console/parser/csi_params.h"
+#include "console/parser/input_parser.h"
 
 // A report as the terminal sent it, before the console's view of it.
 struct MouseReport {

@@ -1,4 +1,4 @@
-#include "console/sequence_keys.h"
+#include "console/parser/sequence_keys.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "console/input_parser.h"
+#include "console/parser/input_parser.h"
 
-#include "console/key_records.h"
-#include "console/key_table.h"
-#include "console/mouse_reports.h"
-#include "console/sequence_decoder.h"
-#include "console/sequence_framing.h"
-#include "console/sequence_keys.h"
-#include "console/utf8_decoder.h"
+#include "console/parser/key_strokes.h"
+#include "console/parser/key_table.h"
+#include "console/parser/mouse_decoder.h"
+#include "console/parser/sequence_decoder.h"
+#include "console/parser/sequence_framing.h"
+#include "console/parser/sequence_keys.h"
+#include "console/parser/utf8_decoder.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "console/utf8_decoder.h"
+#include "console/parser/utf8_decoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/sequence_framing.h"
+#include "console/parser/sequence_framing.h"
 
 namespace {
 
