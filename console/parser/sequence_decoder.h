@@ -8,16 +8,8 @@
 
 #include "console/parser/key_strokes.h"
 #include "console/parser/mouse_decoder.h"
+#include "console/parser/parse_status.h"
 #include "console/parser/sequence_framing.h"
-
-enum class SequenceKind {
-    kKey,
-    kMouse,
-    kFocus,
-    kNoRecords, // replies, strings, key releases: taken, nothing to report
-    kUnknown,   // taken; stands as the unknown key
-    kNeedMore,  // the raw bytes of an X10 mouse report are still coming
-};
 
 struct DecodedSequence {
     SequenceKind kind;

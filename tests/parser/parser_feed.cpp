@@ -52,7 +52,13 @@ std::string DescribeRecord(const INPUT_RECORD &ir)
     }
 }
 
-Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chunks, uint32_t msNow)
+namespace {
+
+using ParseFunction = ParseResult (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
+                                      INPUT_RECORD *);
+
+Records FeedChunksTo(ParseFunction pfnParse, InputParserState *pState, const std::vector<std::string> &chunks,
+                     uint32_t msNow)
 {
     Records records;
     uint8_t rgbBuffer[kReaderBufferBytes];
@@ -71,7 +77,7 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
         }
         INPUT_RECORD rgir[kMaxRecordsPerInput];
         std::memset(rgir, 0xCC, sizeof(rgir));
-        const ParseResult result = ParseInputBytes(pState, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, rgir);
+        const ParseResult result = pfnParse(pState, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, rgir);
         EXPECT_LE(result.cRecords, kMaxRecordsPerInput);
         EXPECT_LE(result.cbConsumed, cbBuffered);
         if (result.status == ParseStatus::kNeedMore) {
@@ -96,6 +102,21 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
         std::memmove(rgbBuffer, rgbBuffer + result.cbConsumed, cbBuffered - result.cbConsumed);
         cbBuffered -= result.cbConsumed;
     }
+    return records;
+}
+
+} // namespace
+
+Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chunks, uint32_t msNow)
+{
+    // The quick path for the common shapes must say exactly what the
+    // general grammar says, down to the state it leaves.
+    InputParserState stateGeneral = *pState;
+    const Records general = FeedChunksTo(ParseInputBytesGeneral, &stateGeneral, chunks, msNow);
+    const Records records = FeedChunksTo(ParseInputBytes, pState, chunks, msNow);
+    EXPECT_EQ(records, general) << "the quick path and the general grammar differ";
+    EXPECT_EQ(std::memcmp(pState, &stateGeneral, sizeof(stateGeneral)), 0)
+        << "the quick path and the general grammar leave different states";
     return records;
 }
 
