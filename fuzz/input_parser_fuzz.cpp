@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr size_t kReaderBufferBytes = 4096;
-constexpr size_t kMaxRecordsKept = 4 * kReaderBufferBytes * kMaxRecordsPerInput;
+constexpr size_t kMaxRecordsKept = 4 * kInputBufferBytes * kMaxRecordsPerInput;
 // The longest start the parser may wait on: a held sequence, the ESC before
 // it and the raw bytes of an X10 report.
 constexpr size_t kMaxWaitingBytes = 512;
@@ -79,13 +78,13 @@ void Feed(ParseFunction pfnParse, const uint8_t *pbData, size_t cbData, size_t c
 {
     InputParserState state;
     InitInputParser(&state);
-    uint8_t rgbBuffer[kReaderBufferBytes];
+    uint8_t rgbBuffer[kInputBufferBytes];
     size_t cbBuffered = 0;
     size_t iNext = 0;
     size_t cbArrived = cbFirstChunk;
     pOut->cRecords = 0;
     for (;;) {
-        const size_t cbSpace = kReaderBufferBytes - cbBuffered;
+        const size_t cbSpace = kInputBufferBytes - cbBuffered;
         const size_t cbRead = cbArrived - iNext < cbSpace ? cbArrived - iNext : cbSpace;
         std::memcpy(rgbBuffer + cbBuffered, pbData + iNext, cbRead);
         cbBuffered += cbRead;
@@ -126,7 +125,7 @@ void Feed(ParseFunction pfnParse, const uint8_t *pbData, size_t cbData, size_t c
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
 {
-    if (cbData < 1 || cbData > kReaderBufferBytes)
+    if (cbData < 1 || cbData > kInputBufferBytes)
         return 0;
     // The first byte picks the cut; the rest is the terminal's output.
     const size_t cbInput = cbData - 1;

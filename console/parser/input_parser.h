@@ -15,7 +15,11 @@
 // three modifier pairs.
 constexpr size_t kMaxRecordsPerInput = 16;
 
-// Twelve bytes, so it comes back in two registers rather than through memory.
+// The most bytes a caller holds unparsed: the console reader's buffer. A
+// caller whose buffer is full is never asked to wait for more.
+constexpr size_t kInputBufferBytes = 4096;
+
+// Kept to twelve bytes: the hot path returns it in registers.
 struct ParseResult {
     ParseStatus status;
     uint32_t cbConsumed; // bytes taken from the front of the input; 0 for kNeedMore

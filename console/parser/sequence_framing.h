@@ -9,7 +9,8 @@
 #include "console/parser/parse_status.h"
 
 // Longest sequence held whole; anything longer is thrown away piecewise, so
-// a reader with a 4096-byte buffer never waits on a sequence it cannot hold.
+// a reader with a buffer of kInputBufferBytes never waits on a sequence it
+// cannot hold.
 constexpr size_t kMaxSequenceBytes = 256;
 
 constexpr uint8_t kEsc = 0x1B;

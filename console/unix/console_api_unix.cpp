@@ -65,12 +65,10 @@ BOOL ReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD *lpBuffer, DWORD nLeng
     return ReadInputRecords(lpBuffer, nLength, lpNumberOfEventsRead) ? TRUE : FALSE;
 }
 
-BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add)
+// The layer restores the terminal on signals itself; the console endings
+// the handler stands for do not happen here.
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL)
 {
-    // The layer restores the terminal on signals itself; the console endings
-    // the handler stands for do not happen here.
-    (void)HandlerRoutine;
-    (void)Add;
     return TRUE;
 }
 

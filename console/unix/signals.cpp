@@ -59,13 +59,13 @@ void AddConsoleSignals(sigset_t *pset)
     sigaddset(pset, SIGWINCH);
 }
 
+// Every handler keeps errno for the code it interrupted, its first and last
+// statements; the helpers below them need not.
 void WakeReader()
 {
-    const int errnoSaved = errno;
     const char b = 0;
     if (fdWakeWrite >= 0)
         (void)!write(fdWakeWrite, &b, 1); // a full pipe already holds a wake-up
-    errno = errnoSaved;
 }
 
 void SetDisposition(int sig, void (*pfnHandler)(int))
@@ -89,10 +89,12 @@ void UnblockSignal(int sig)
 
 void OnEndingSignal(int sig)
 {
+    const int errnoSaved = errno;
     RestoreTerminalFromSignal();
     SetDisposition(sig, SIG_DFL);
     UnblockSignal(sig);
     raise(sig);
+    errno = errnoSaved;
 }
 
 void OnStopSignal(int sig)
@@ -111,14 +113,18 @@ void OnStopSignal(int sig)
 
 void OnContinueSignal(int)
 {
+    const int errnoSaved = errno;
     fContinued = 1;
     WakeReader();
+    errno = errnoSaved;
 }
 
 void OnWindowSignal(int)
 {
+    const int errnoSaved = errno;
     fWindowChanged = 1;
     WakeReader();
+    errno = errnoSaved;
 }
 
 // Leaves a signal someone ignores or handles as it is. True when the

@@ -377,7 +377,6 @@ bool TakeWindowSizeChange(COORD *pcoordSize)
 
 void RestoreTerminalFromSignal()
 {
-    const int errnoSaved = errno;
     const int fd = fdTerminal;
     if (fd >= 0 && (trackingOn != 0 || fTermiosChanged)) {
         const unsigned trackOff = static_cast<unsigned>(trackingOn) & (kTrackMouse | kTrackFocus);
@@ -410,5 +409,4 @@ void RestoreTerminalFromSignal()
         DiscardUnreadInput(fd);
         sigprocmask(SIG_SETMASK, &setOld, nullptr);
     }
-    errno = errnoSaved;
 }

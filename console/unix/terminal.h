@@ -44,5 +44,6 @@ bool IsWindowSizePolled();
 // last reported, which it then becomes.
 bool TakeWindowSizeChange(COORD *pcoordSize);
 
-// The same restore, with async-signal-safe calls only, for signal handlers.
+// The same restore, with async-signal-safe calls only, for signal handlers
+// (which keep errno themselves).
 void RestoreTerminalFromSignal();

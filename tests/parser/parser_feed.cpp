@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr size_t kReaderBufferBytes = 4096;
 
 std::string Hex(uint32_t u, int cDigits)
 {
@@ -61,7 +60,7 @@ Records FeedChunksTo(ParseFunction pfnParse, InputParserState *pState, const std
                      uint32_t msNow)
 {
     Records records;
-    uint8_t rgbBuffer[kReaderBufferBytes];
+    uint8_t rgbBuffer[kInputBufferBytes];
     size_t cbBuffered = 0;
     size_t iChunk = 0;
     for (;;) {
@@ -70,7 +69,7 @@ Records FeedChunksTo(ParseFunction pfnParse, InputParserState *pState, const std
             if (fNoMoreBytes)
                 break;
             const std::string &chunk = chunks[iChunk++];
-            EXPECT_LE(chunk.size(), kReaderBufferBytes);
+            EXPECT_LE(chunk.size(), kInputBufferBytes);
             std::memcpy(rgbBuffer, chunk.data(), chunk.size());
             cbBuffered = chunk.size();
             continue;
@@ -84,10 +83,10 @@ Records FeedChunksTo(ParseFunction pfnParse, InputParserState *pState, const std
             EXPECT_FALSE(fNoMoreBytes) << "kNeedMore although no more bytes come";
             EXPECT_EQ(result.cbConsumed, 0u);
             EXPECT_EQ(result.cRecords, 0u);
-            if (fNoMoreBytes || cbBuffered == kReaderBufferBytes)
+            if (fNoMoreBytes || cbBuffered == kInputBufferBytes)
                 break; // stuck; reported above
             const std::string &chunk = chunks[iChunk++];
-            const size_t cbCopy = std::min(chunk.size(), kReaderBufferBytes - cbBuffered);
+            const size_t cbCopy = std::min(chunk.size(), kInputBufferBytes - cbBuffered);
             EXPECT_EQ(cbCopy, chunk.size()) << "the reader's buffer would be full";
             std::memcpy(rgbBuffer + cbBuffered, chunk.data(), cbCopy);
             cbBuffered += cbCopy;
