@@ -98,6 +98,28 @@ bool ContinueDiscarding(InputParserState *pState, const uint8_t *pbInput, size_t
     return true;
 }
 
+void NoteReply(InputParserState *pState, const TerminalReply &reply)
+{
+    TerminalReplies &replies = pState->replies;
+    switch (reply.kind) {
+    case ReplyKind::kDeviceAttributes:
+        replies.fDeviceAttributes = true;
+        break;
+    case ReplyKind::kKeyboardFlags:
+        replies.fKeyboardFlags = true;
+        replies.uKeyboardFlags = reply.uValue;
+        // The keys after this reply come as these flags say.
+        pState->uKeyboardFlags = reply.uValue;
+        break;
+    case ReplyKind::kModeReport:
+        if (reply.uValue == kWin32InputMode) {
+            replies.fWin32InputMode = true;
+            replies.uWin32InputMode = reply.uState;
+        }
+        break;
+    }
+}
+
 ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decoded, uint32_t msNow,
                            INPUT_RECORD *pirOut)
 {
@@ -113,6 +135,9 @@ ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decode
         pirOut->Event.FocusEvent.bSetFocus = decoded.fFocusIn ? TRUE : FALSE;
         return MakeResult(ParseStatus::kComplete, decoded.cb, 1);
     case SequenceKind::kNoRecords:
+        return MakeResult(ParseStatus::kComplete, decoded.cb, 0);
+    case SequenceKind::kReply:
+        NoteReply(pState, decoded.reply);
         return MakeResult(ParseStatus::kComplete, decoded.cb, 0);
     case SequenceKind::kUnknown:
         return EmitUnknown(decoded.cb, pirOut);

@@ -19,7 +19,8 @@ enum class SequenceKind {
     kKey,
     kMouse,
     kFocus,
-    kNoRecords, // replies, strings, key releases: taken, nothing to report
+    kNoRecords, // strings, key releases, replies no one asks about: taken, nothing to report
+    kReply,     // an answer to one of the layer's questions: noted in the parser state
     kUnknown,   // taken; stands as the unknown key
     kNeedMore,  // the raw bytes of an X10 mouse report are still coming
 };

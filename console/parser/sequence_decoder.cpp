@@ -97,13 +97,29 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
             return;
         }
         break;
-    case CsiPrivate('?', 'c'):           // primary device attributes
-    case CsiPrivate('>', 'c'):           // secondary device attributes
-    case CsiPrivate('?', 'n'):           // device status
-    case CsiPrivate('?', 'u'):           // kitty keyboard flags
-    case CsiPrivate('?', 'R'):           // extended cursor position
+    case CsiPrivate('?', 'c'): // primary device attributes
+        pDecoded->kind = SequenceKind::kReply;
+        pDecoded->reply = {ReplyKind::kDeviceAttributes, 0, 0};
+        return;
+    case CsiPrivate('?', 'u'): // kitty keyboard flags
+        pDecoded->kind = SequenceKind::kNoRecords;
+        if (params.cParams <= 1 && !HasSubParams(params, 0)) {
+            pDecoded->kind = SequenceKind::kReply;
+            pDecoded->reply = {ReplyKind::kKeyboardFlags, CsiParamOr(params, 0, 0), 0};
+        }
+        return;
     case SequenceId('[', '?', '$', 'y'): // DECRQM, private modes
-    case SequenceId('[', 0, '$', 'y'):   // DECRQM, ANSI modes
+        pDecoded->kind = SequenceKind::kNoRecords;
+        if (params.cParams == 2 && !params.rgfEmpty[0] && !HasSubParams(params, 0) &&
+            !HasSubParams(params, 1)) {
+            pDecoded->kind = SequenceKind::kReply;
+            pDecoded->reply = {ReplyKind::kModeReport, params.rgValue[0][0], CsiParamOr(params, 1, 0)};
+        }
+        return;
+    case CsiPrivate('>', 'c'):         // secondary device attributes
+    case CsiPrivate('?', 'n'):         // device status
+    case CsiPrivate('?', 'R'):         // extended cursor position
+    case SequenceId('[', 0, '$', 'y'): // DECRQM, ANSI modes
         pDecoded->kind = SequenceKind::kNoRecords;
         return;
     default:
@@ -132,6 +148,7 @@ DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, si
     decoded.cb = frame.cbSequence;
     decoded.fSgrMouse = false;
     decoded.fFocusIn = false;
+    decoded.reply = {ReplyKind::kDeviceAttributes, 0, 0};
     if (IsStringIntroducer(frame.bIntroducer)) {
         decoded.kind = SequenceKind::kNoRecords;
     } else {

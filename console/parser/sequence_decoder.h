@@ -11,6 +11,14 @@
 #include "console/parser/parse_status.h"
 #include "console/parser/sequence_framing.h"
 
+enum class ReplyKind { kDeviceAttributes, kKeyboardFlags, kModeReport };
+
+struct TerminalReply {
+    ReplyKind kind;
+    uint32_t uValue; // the keyboard flags, or the mode a DECRQM reply is about
+    uint32_t uState; // a DECRQM reply's state
+};
+
 struct DecodedSequence {
     SequenceKind kind;
     size_t cb; // bytes from the ESC on
@@ -18,6 +26,7 @@ struct DecodedSequence {
     MouseReport mouse;
     bool fSgrMouse;
     bool fFocusIn;
+    TerminalReply reply;
 };
 
 // frame is a kComplete frame of the sequence at pb; cb and fNoMoreBytes are
