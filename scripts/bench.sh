@@ -2,16 +2,15 @@
 # Builds the benchmarks in Release and runs them all: the input parser
 # against libtermkey and the ESC-scan floor, the report path against bare
 # wprintf calls, and the real program end to end on a pseudo-terminal. Then
-# measures the executables (the Windows ones of the zip's Release cross
-# build), writes the figures into BENCHMARKS.md and the parser plot into
-# bench/parser-throughput.png.
-# The trees are the bench and windows-release presets of CMakePresets.json.
+# measures the executables (the Windows ones from a cross build), writes the
+# figures into BENCHMARKS.md and the parser plot into bench/parser-throughput.png.
+# The trees are the bench and bench-windows presets of CMakePresets.json.
 #   scripts/bench.sh [RUNS]   RUNS: program runs of 101 reads for each end-to-end figure (default 20)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build="$root/build/bench"
-windows="$root/build/windows-release"
+windows="$root/build/bench-windows"
 runs=${1:-20}
 jobs=$(nproc)
 
@@ -19,8 +18,8 @@ jobs=$(nproc)
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$jobs" >/dev/null
-cmake --preset windows-release >/dev/null
-cmake --build --preset windows-release -j "$jobs" >/dev/null
+cmake --preset bench-windows >/dev/null
+cmake --build --preset bench-windows -j "$jobs" >/dev/null
 
 out="$build/bench"
 # Repetitions in random order, so a busy machine slows every contestant alike.
