@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt, whatever the build and the tests need and this machine lacks.
 #   install-deps.sh host    the host build: compiler, CMake, GoogleTest
-#   install-deps.sh all     everything the full test run uses (cross build, Wine, X, fuzzing, valgrind)
+#   install-deps.sh all     everything the full test run uses (cross build, Wine, X, fuzzing,
+#                           valgrind, ssh)
 #   install-deps.sh bench   what scripts/bench.sh uses: libtermkey, Google Benchmark, the
 #                           cross compiler for the .exe sizes, matplotlib for the plot
 #   install-deps.sh package what scripts/package.sh uses: both compilers, and dpkg-shlibdeps
@@ -22,6 +23,7 @@ all_packages=("${package_packages[@]}"
   clang libclang-rt-14-dev libbenchmark-dev libtermkey-dev pkg-config ncurses-bin
   wine wine32:i386
   tmux xvfb xterm xdotool openbox x11-utils valgrind
+  openssh-server openssh-client
   lintian man-db groff-base)
 bench_packages=("${host_packages[@]}"
   libbenchmark-dev libtermkey-dev pkg-config ncurses-bin
@@ -59,5 +61,19 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "installing: ${missing[*]}"
+
+# openssh-server's postinst starts its service through invoke-rc.d and fails
+# the install when that start fails (port 22 taken, say), or leaves a daemon
+# on port 22 behind. The ssh test runs an sshd of its own: where systemd does
+# not run, a policy for this install only keeps the service from starting.
+policy=/usr/sbin/policy-rc.d
+if [[ " ${missing[*]} " == *" openssh-server "* ]] && [ ! -d /run/systemd/system ] &&
+   [ ! -e "$policy" ]; then
+  trap '$sudo rm -f "$policy"' EXIT
+  printf '#!/bin/sh\n# Put here by install-deps.sh for one install.\nexit 101\n' |
+    $sudo tee "$policy" >/dev/null
+  $sudo chmod 755 "$policy"
+fi
+
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

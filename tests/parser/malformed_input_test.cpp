@@ -126,6 +126,36 @@ TEST(MalformedInput, ReaderWithAFullBufferIsNeverAskedToWait)
     EXPECT_FALSE(state.fDiscarding);
 }
 
+TEST(MalformedInput, APauseEndsTheDiscardOfAnOverLongSequence)
+{
+    // The bytes after the pause would otherwise be taken as the tail: the
+    // digits thrown away, the letter eaten as the final byte.
+    const std::string longCsi = Csi(Repeat("1;", 150));
+    const uint8_t rgbTyped[] = {'1', 'x'};
+    INPUT_RECORD rgir[kMaxRecordsPerInput];
+    for (bool fBytesLeftAtThePause : {true, false}) {
+        SCOPED_TRACE(fBytesLeftAtThePause ? "tail decided with no more bytes" : "pause after the tail");
+        InputParserState state;
+        InitInputParser(&state);
+        const uint8_t *pb = reinterpret_cast<const uint8_t *>(longCsi.data());
+        size_t cb = longCsi.size();
+        while (cb > 0) {
+            const ParseResult result = ParseInputBytes(&state, pb, cb, fBytesLeftAtThePause, 0, rgir);
+            ASSERT_GT(result.cbConsumed, 0u);
+            pb += result.cbConsumed;
+            cb -= result.cbConsumed;
+        }
+        EXPECT_EQ(IsInputUnfinished(state), !fBytesLeftAtThePause);
+        if (IsInputUnfinished(state))
+            EndInputAfterPause(&state);
+        EXPECT_FALSE(IsInputUnfinished(state));
+        const ParseResult digit = ParseInputBytes(&state, rgbTyped, sizeof(rgbTyped), false, 0, rgir);
+        EXPECT_EQ(digit.cbConsumed, 1u);
+        EXPECT_EQ(digit.cRecords, 2u);
+        EXPECT_EQ(DescribeRecord(rgir[0]), Char('1')[0]);
+    }
+}
+
 TEST(MalformedInput, EveryByteAloneGetsDecided)
 {
     // No single byte, and no byte after ESC, leaves the parser stuck or

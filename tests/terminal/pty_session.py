@@ -109,11 +109,15 @@ class PtySession:
     """One run of a program. stdin: 'pty', 'devnull', 'file', 'empty', 'pipe',
     'socket', 'directory' or 'closed'; stdout: 'pty', 'file', 'pipe', 'devfull'
     or 'closed'. controlling=False starts it in a session without a
-    controlling terminal."""
+    controlling terminal. env: variables to set (None as a value: unset);
+    file_size_limit: RLIMIT_FSIZE in bytes, as "ulimit -f" sets it."""
 
     def __init__(self, argv, stdin="pty", stdout="pty", setup_termios=None,
-                 size=(80, 24), controlling=True, workdir=None, commands=False):
+                 size=(80, 24), controlling=True, workdir=None, commands=False,
+                 env=None, file_size_limit=None):
         self.argv = argv
+        self.env_changes = env or {}
+        self.file_size_limit = file_size_limit
         self.master, self.slave = os.openpty()
         os.set_blocking(self.master, False)
         set_window_size(self.slave, *size)
@@ -237,6 +241,8 @@ class PtySession:
                 pass
         signal.pthread_sigmask(signal.SIG_SETMASK, [])
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # crash signals leave no core files
+        if self.file_size_limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (self.file_size_limit, self.file_size_limit))
         if stdin == "pty":
             os.dup2(self.slave, 0)
         elif stdin == "closed":
@@ -257,6 +263,11 @@ class PtySession:
         env = dict(os.environ)
         crash_flags = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"
         env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), crash_flags]))
+        for name, value in self.env_changes.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         os.execve(self.argv[0], self.argv, env)
 
     # --- in the test -----------------------------------------------------------

@@ -44,6 +44,12 @@ class Row(NamedTuple):
     controlling: bool = True
     takes_terminal: bool = True   # the run got as far as setting its mode
     terminal_left: bool = True    # False: hung up, nothing of the terminal is left to look at
+    file_size_limit: Optional[int] = None
+
+
+# The report of the first three keys, to the byte: a limit there makes the
+# fourth key's write pass it.
+THREE_KEYS_REPORT = len("Old Mode 0x00000003\n") + 3 * len("Key event: key pressed\nKey event: key released\n")
 
 
 # --- ways to drive a run -------------------------------------------------------
@@ -122,14 +128,41 @@ def reader_goes_away(test, session):
     session.send(b"k" + HALF_MOUSE)
 
 
+def exceed_file_size(test, session):
+    """Keys, one read each, until the report passes the file size limit and
+    the kernel sends SIGXFSZ."""
+    for _ in range(20):
+        if session.status is not None:
+            return
+        before = len(session.file_lines())
+        session.send(b"x")
+        session.pump_until(lambda: session.status is not None or len(session.file_lines()) >= before + 2,
+                           what="the key's lines or the end")
+
+
 def nothing(test, session):
     pass
 
 
 # --- the tables ----------------------------------------------------------------
 
+def signal_name(sig):
+    try:
+        return signal.Signals(sig).name
+    except ValueError:
+        return "SIGRTMIN_%d" % (sig - signal.SIGRTMIN)
+
+
 def ending_signal(sig):
-    return Row(sig.name, signal_after_key(sig), ("signaled", sig), RELEASED)
+    return Row(signal_name(sig), signal_after_key(sig), ("signaled", sig), RELEASED)
+
+
+# Every other signal whose default action ends the process, sent from
+# elsewhere; the real-time ones are all of them.
+OTHER_ENDING_SIGNALS = [getattr(signal, name) for name in (
+    "SIGUSR1", "SIGUSR2", "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGXCPU", "SIGXFSZ", "SIGSYS",
+    "SIGTRAP", "SIGIO", "SIGSTKFLT", "SIGPWR") if hasattr(signal, name)] + list(
+    range(signal.SIGRTMIN, signal.SIGRTMAX + 1))
 
 
 ENDINGS = [
@@ -143,7 +176,12 @@ ENDINGS = [
                                     signal.SIGQUIT, signal.SIGPIPE)] + [
     Row("SIGTSTP_SIGCONT_complete_run", stop_continue_then_complete, ("exited", 0), RELEASED),
 ] + [ending_signal(sig) for sig in (signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE,
-                                    signal.SIGILL, signal.SIGABRT)]
+                                    signal.SIGILL, signal.SIGABRT)] + [
+    ending_signal(sig) for sig in OTHER_ENDING_SIGNALS] + [
+    # What "ulimit -f" brings about when the report goes to a file.
+    Row("SIGXFSZ_file_size_limit", exceed_file_size, ("signaled", signal.SIGXFSZ), RELEASED,
+        stdout="file", file_size_limit=THREE_KEYS_REPORT),
+]
 
 # Standard input that is not a terminal: the only line is the failure, and
 # the terminal (controlling, and standard output) is not touched at all.
@@ -172,7 +210,8 @@ class EndingMatrix(unittest.TestCase):
 
     def run_row(self, row, name):
         session = PtySession([program(name)], stdin=row.stdin, stdout=row.stdout,
-                             controlling=row.controlling, setup_termios=odd_cooked)
+                             controlling=row.controlling, setup_termios=odd_cooked,
+                             file_size_limit=row.file_size_limit)
         self.addCleanup(session.close)
         if row.takes_terminal:
             session.wait_raw(b"\x1b[?1004h")
@@ -200,7 +239,7 @@ def add_tests():
                 last = "no line" if row.last_line is None else repr(row.last_line)
                 test.__doc__ = "%s: %s %s -> %s %s, %s" % (
                     name, table, row.name, row.status[0],
-                    signal.Signals(row.status[1]).name if row.status[0] == "signaled"
+                    signal_name(row.status[1]) if row.status[0] == "signaled"
                     else row.status[1], last)
                 setattr(EndingMatrix, "test_%s_%s_%s" % (table, row.name, name), test)
 

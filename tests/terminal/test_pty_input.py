@@ -131,6 +131,71 @@ class KeysTest(unittest.TestCase):
         self.assertIsNone(run.status)
 
 
+class SlowLinkTest(unittest.TestCase):
+    """Over a slow link a sequence can arrive in pieces with a gap between
+    them longer than a person's wait for Escape."""
+
+    def test_sequence_split_by_a_gap_is_still_one_input(self):
+        run = Run(self, "tamsel")
+        # (first part, rest, the lines of the whole, what it is)
+        cases = [
+            (b"\x1b[", b"A", [PRESSED, RELEASED], "Up split after CSI"),
+            (b"\x1bO", b"P", [PRESSED, RELEASED], "F1 split after SS3"),
+            (b"\x1b[1;", b"5A", [PRESSED, PRESSED, RELEASED, RELEASED],
+             "Ctrl+Up split in its parameters: Ctrl wraps Up"),
+            (b"\x1b[<0;1", b"2;7M", ["Mouse event: left button down"], "a mouse press split"),
+            (b"\x1b[<0;12;7", b"m", ["Mouse event: button up"], "a release split before its final"),
+        ]
+        for first, rest, lines, what in cases:
+            with self.subTest(what):
+                before = len(run.lines())
+                run.send_and_wait_read(first)
+                time.sleep(0.1)  # the gap on the link
+                run.send(rest)
+                # A key marks the end of the case's lines.
+                run.send_and_wait_read(b"z")
+                got = run.wait_lines(before + len(lines) + 2)[before:]
+                self.assertEqual(got, lines + [PRESSED, RELEASED])
+
+    def test_a_lone_escape_is_still_the_escape_key(self):
+        run = Run(self, "tamsel")
+        before = len(run.lines())
+        run.send_and_wait_read(b"\x1b")
+        time.sleep(0.1)
+        run.send(b"[")
+        # Escape, then '[' as a key of its own: not Alt+[.
+        self.assertEqual(run.wait_lines(before + 4)[before:], [PRESSED, RELEASED] * 2)
+        run.send_and_wait_read(b"z")
+        self.assertEqual(run.wait_lines(before + 6)[before:], [PRESSED, RELEASED] * 3)
+
+
+class LongSequenceTest(unittest.TestCase):
+    """A sequence too long to hold is thrown away to its end, but a pause
+    ends it: what is typed after the pause is input."""
+
+    def test_keys_after_a_pause_are_reported(self):
+        # (the long input, the lines it gives, what is typed after the pause,
+        # how many keys that is, what it is)
+        cases = [
+            (b"\x1b]" + b"t" * 10000, [], b"hello", 5, "an OSC with no terminator: a reply, silent"),
+            (b"\x1b[" + b"1;" * 150, [PRESSED, RELEASED], b"12;x", 4,
+             "a CSI with no final byte: one unknown key"),
+        ]
+        for long_input, long_lines, typed, keys, what in cases:
+            with self.subTest(what):
+                run = Run(self, "tamsel_nomouse")
+                before = len(run.lines())
+                run.send_and_wait_read(long_input)
+                time.sleep(1)  # the person types a second later
+                run.send(typed)
+                # Digits and ';' are keys, and the letter is not eaten as a
+                # final byte; a last key shows nothing else came.
+                run.send_and_wait_read(b"z")
+                count = len(long_lines) + 2 * keys + 2
+                got = run.wait_lines(before + count)[before:]
+                self.assertEqual(got, long_lines + [PRESSED, RELEASED] * (keys + 1))
+
+
 class MouseTest(unittest.TestCase):
     def test_tamsel_reports_mouse_actions(self):
         run = Run(self, "tamsel")
@@ -165,6 +230,42 @@ class ResizeTest(unittest.TestCase):
                 self.assertEqual(run.type_and_wait(b"", 2), [
                     "Resize event", "Console screen buffer is 132 columns by 43 rows."])
                 self.assertEqual(run.lines().count("Resize event"), 2)
+
+
+    def test_window_changes_without_sigwinch(self):
+        # Not the controlling terminal (as under setsid): the kernel sends no
+        # SIGWINCH to the program, and each change is still reported once.
+        for name in ("tamsel", "tamsel_nomouse"):
+            with self.subTest(program=name):
+                run = Run(self, name, size=(80, 24), controlling=False)
+                set_window_size(run.master, 100, 30)
+                self.assertEqual(run.type_and_wait(b"", 2), [
+                    "Resize event", "Console screen buffer is 100 columns by 30 rows."])
+                self.assertEqual(run.type_and_wait(b"k", 2), [PRESSED, RELEASED])
+                set_window_size(run.master, 90, 20)
+                self.assertEqual(run.type_and_wait(b"", 2), [
+                    "Resize event", "Console screen buffer is 90 columns by 20 rows."])
+                time.sleep(0.6)  # a few of the reader's looks at the size
+                self.assertEqual(run.type_and_wait(b"k", 2), [PRESSED, RELEASED])
+                self.assertEqual(run.lines().count("Resize event"), 2)
+
+
+class DumbTerminalTest(unittest.TestCase):
+    def test_no_control_sequence_is_written(self):
+        # TERM=dumb: the terminal understands none, so none is sent, neither
+        # for the run nor at its end; keys are reported as anywhere else.
+        for name in ("tamsel", "tamsel_nomouse"):
+            with self.subTest(program=name):
+                session = PtySession([program(name)], env={"TERM": "dumb"})
+                self.addCleanup(session.close)
+                session.wait_raw()
+                session.wait_lines(1)
+                session.send(b"a")
+                self.assertEqual(session.wait_lines(3)[1:], [PRESSED, RELEASED])
+                session.kill(signal.SIGTERM)
+                self.assertEqual(session.wait_end(), ("signaled", signal.SIGTERM))
+                self.assertNotIn(b"\x1b", session.output)
+                self.assertEqual(session.termios_now(), session.termios_before)
 
 
 class FocusTest(unittest.TestCase):

@@ -157,7 +157,9 @@ class XtermTest(unittest.TestCase):
             self.assertNotIn("\x1b", line)
 
         # The terminal is a line-editing terminal again: a typed line reaches
-        # the shell whole, ended by Enter.
+        # the shell whole, ended by Enter. A key the loop above sent after the
+        # run had ended is the shell's; Ctrl+U, the line editor's kill, drops it.
+        self.xdotool("key", "ctrl+u")
         self.xdotool("type", "--delay", 30, "hello")
         self.xdotool("key", "Return")
         wait_for(lambda: self.read("typed") is not None, "the typed line")

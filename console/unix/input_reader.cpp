@@ -1,4 +1,4 @@
-#include "console/input_reader.h"
+#include "console/unix/input_reader.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -6,10 +6,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "console/input_parser.h"
-#include "console/record_queue.h"
-#include "console/signal_restore.h"
-#include "console/terminal_control.h"
+#include "console/parser/input_parser.h"
+#include "console/unix/record_queue.h"
+#include "console/parser/sequence_framing.h"
+#include "console/unix/signals.h"
+#include "console/unix/terminal.h"
 
 namespace {
 
@@ -61,9 +62,28 @@ void ParseBufferedInput(bool fNoMoreBytes)
         ibFirst = 0;
 }
 
+// The wait for the next byte of what is buffered, or of an input whose
+// bytes were all taken.
+int WaitForRestMs(const uint8_t *pb, size_t cb)
+{
+    const bool fEscapesOnly = cb >= 1 && cb <= 2 && pb[0] == kEsc && pb[cb - 1] == kEsc;
+    return fEscapesOnly ? kEscapeWaitMs : kSequenceWaitMs;
+}
+
+// Decides what waits for bytes that did not come.
+void DecidePendingInput()
+{
+    ParseBufferedInput(true);
+    if (cbBuffered == 0)
+        EndInputAfterPause(&parserState);
+}
+
 void HandleSignalEvents()
 {
     const unsigned events = TakeSignalEvents();
+    // No SIGWINCH will say that the size changed: look each time.
+    if (IsWindowSizePolled())
+        fResizePending = true;
     if (events & kSignalContinued) {
         ReapplyInputModeAfterContinue();
         fResizePending = true; // the size may have changed while stopped
@@ -127,15 +147,18 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
         }
 
         int msWait = -1;
-        if (cbBuffered > 0) {
+        if (cbBuffered > 0 || IsInputUnfinished(parserState)) {
             // The buffered bytes start an input that is not complete yet.
+            const int msLimit = WaitForRestMs(abInput + ibFirst, cbBuffered);
             const uint32_t msWaited = NowMs() - msLastByte;
-            if (cbBuffered == sizeof(abInput) || msWaited >= static_cast<uint32_t>(kEscapeWaitMs)) {
-                ParseBufferedInput(true);
+            if (cbBuffered == sizeof(abInput) || msWaited >= static_cast<uint32_t>(msLimit)) {
+                DecidePendingInput();
                 continue;
             }
-            msWait = kEscapeWaitMs - static_cast<int>(msWaited);
+            msWait = msLimit - static_cast<int>(msWaited);
         }
+        if (IsWindowSizePolled() && (msWait < 0 || msWait > kWindowSizePollMs))
+            msWait = kWindowSizePollMs;
 
         pollfd apfd[2] = {{fd, POLLIN, 0}, {SignalWakeupFd(), POLLIN, 0}};
         const nfds_t cfd = apfd[1].fd >= 0 ? 2 : 1;
@@ -145,10 +168,8 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
                 continue;
             return false;
         }
-        if (cReady == 0) {
-            ParseBufferedInput(true);
-            continue;
-        }
+        if (cReady == 0)
+            continue; // the wait is decided above, against the clock
         if (apfd[0].revents & POLLNVAL)
             fInputEnded = true;
         else if (apfd[0].revents & (POLLIN | POLLHUP | POLLERR)) {

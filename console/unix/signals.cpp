@@ -1,41 +1,71 @@
-#include "console/signal_restore.h"
+#include "console/unix/signals.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "console/fd_placement.h"
-#include "console/terminal_control.h"
+#include "console/unix/fd_placement.h"
+#include "console/unix/terminal.h"
 
 namespace {
 
-// Signals whose default ends the process: the terminal goes back first.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
-                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
+// Signals whose default ends the process and that come from outside, at any
+// moment: the terminal goes back first. (SIGXFSZ is the kernel's, when a
+// redirected report passes the file size limit.)
+constexpr int kOutsideEndingSignals[] = {
+    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+    SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+// Signals whose default ends the process and that a fault of the process
+// itself raises; they are never held back, as a fault cannot wait.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 bool fInstalled = false;
+bool fWindowSignalHandled = false;
 int fdWakeRead = -1;
 volatile sig_atomic_t fdWakeWrite = -1;
 volatile sig_atomic_t fWindowChanged = 0;
 volatile sig_atomic_t fContinued = 0;
 
-// The signals whose handlers may run while the main line is at work.
-constexpr int kAsyncSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH};
+// Calls fn for every real-time signal: they all end the process by default.
+template <typename Fn> void ForEachRealTimeSignal(Fn fn)
+{
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        fn(sig);
+#else
+    (void)fn;
+#endif
+}
 
+// The signals whose handlers may run while the main line is at work.
 void AddConsoleSignals(sigset_t *pset)
 {
     sigemptyset(pset);
-    for (int sig : kAsyncSignals)
+    for (int sig : kOutsideEndingSignals)
         sigaddset(pset, sig);
+    ForEachRealTimeSignal([pset](int sig) { sigaddset(pset, sig); });
+    sigaddset(pset, SIGTSTP);
+    sigaddset(pset, SIGCONT);
+    sigaddset(pset, SIGWINCH);
 }
 
+// Every handler keeps errno for the code it interrupted, its first and last
+// statements; the helpers below them need not.
 void WakeReader()
 {
-    const int errnoSaved = errno;
     const char b = 0;
     if (fdWakeWrite >= 0)
         (void)!write(fdWakeWrite, &b, 1); // a full pipe already holds a wake-up
-    errno = errnoSaved;
 }
 
 void SetDisposition(int sig, void (*pfnHandler)(int))
@@ -59,10 +89,12 @@ void UnblockSignal(int sig)
 
 void OnEndingSignal(int sig)
 {
+    const int errnoSaved = errno;
     RestoreTerminalFromSignal();
     SetDisposition(sig, SIG_DFL);
     UnblockSignal(sig);
     raise(sig);
+    errno = errnoSaved;
 }
 
 void OnStopSignal(int sig)
@@ -81,24 +113,31 @@ void OnStopSignal(int sig)
 
 void OnContinueSignal(int)
 {
+    const int errnoSaved = errno;
     fContinued = 1;
     WakeReader();
+    errno = errnoSaved;
 }
 
 void OnWindowSignal(int)
 {
+    const int errnoSaved = errno;
     fWindowChanged = 1;
     WakeReader();
+    errno = errnoSaved;
 }
 
-// Leaves a signal someone ignores or handles as it is.
-void InstallIfDefault(int sig, void (*pfnHandler)(int))
+// Leaves a signal someone ignores or handles as it is. True when the
+// handler is now the layer's.
+bool InstallIfDefault(int sig, void (*pfnHandler)(int))
 {
     struct sigaction saOld;
     if (sigaction(sig, nullptr, &saOld) != 0)
-        return;
-    if (!(saOld.sa_flags & SA_SIGINFO) && saOld.sa_handler == SIG_DFL)
-        SetDisposition(sig, pfnHandler);
+        return false;
+    if ((saOld.sa_flags & SA_SIGINFO) || saOld.sa_handler != SIG_DFL)
+        return false;
+    SetDisposition(sig, pfnHandler);
+    return true;
 }
 
 bool OpenWakeupPipe()
@@ -134,13 +173,21 @@ bool InstallSignalHandlers()
         return true;
     if (!OpenWakeupPipe())
         return false;
-    for (int sig : kEndingSignals)
+    for (int sig : kOutsideEndingSignals)
+        InstallIfDefault(sig, OnEndingSignal);
+    ForEachRealTimeSignal([](int sig) { InstallIfDefault(sig, OnEndingSignal); });
+    for (int sig : kFaultSignals)
         InstallIfDefault(sig, OnEndingSignal);
     InstallIfDefault(SIGTSTP, OnStopSignal);
     InstallIfDefault(SIGCONT, OnContinueSignal);
-    InstallIfDefault(SIGWINCH, OnWindowSignal);
+    fWindowSignalHandled = InstallIfDefault(SIGWINCH, OnWindowSignal);
     fInstalled = true;
     return true;
+}
+
+bool IsWindowSignalHandled()
+{
+    return fWindowSignalHandled;
 }
 
 int SignalWakeupFd()

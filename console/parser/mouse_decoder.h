@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "console/console_api.h"
-#include "console/csi_params.h"
-#include "console/input_parser.h"
+#include "console/parser/csi_params.h"
+#include "console/parser/parse_status.h"
+#include "console/parser/parser_state.h"
 
 // A report as the terminal sent it, before the console's view of it.
 struct MouseReport {
@@ -17,7 +18,8 @@ struct MouseReport {
     bool fSgrRelease; // final 'm' of the SGR form
 };
 
-enum class MouseDecode { kReport, kNeedMore, kInvalid };
+// The largest 1-based cell number a report may carry.
+constexpr uint32_t kMaxCoordinate = 65535;
 
 // "CSI < Cb ; Cx ; Cy M|m": exactly three numbers, coordinates 1..65535.
 bool DecodeSgrMouse(const CsiParams &params, bool fRelease, MouseReport *pReport);
@@ -28,7 +30,7 @@ bool DecodeUrxvtMouse(const CsiParams &params, MouseReport *pReport);
 // The bytes after "CSI M": three values, each a raw byte (X10 and normal
 // mode) or, from 128 on, a two-byte UTF-8 form (mode 1005). *pcbTaken is the
 // bytes that belong to the report, also when it is kInvalid.
-MouseDecode DecodeByteMouse(const uint8_t *pb, size_t cb, bool fNoMoreBytes, MouseReport *pReport,
+ParseStatus DecodeByteMouse(const uint8_t *pb, size_t cb, bool fNoMoreBytes, MouseReport *pReport,
                             size_t *pcbTaken);
 
 // Turns a report into a record and updates the held buttons and the

@@ -1,10 +1,9 @@
-#include "console/mouse_reports.h"
+#include "console/parser/mouse_decoder.h"
 
 #include <array>
 
 namespace {
 
-constexpr uint32_t kMaxCoordinate = 65535;
 // An X10 coordinate byte of 0 means "past the last cell the encoding can
 // name" (1-based 223); it stands for the first cell after that.
 constexpr uint32_t kPastByteRange = 223;
@@ -69,7 +68,7 @@ bool DecodeCoordinates(const CsiParams &params, MouseReport *pReport)
 
 // One value of the byte forms at pb; 0 bytes taken means it is not there yet.
 struct ByteValue {
-    MouseDecode result;
+    ParseStatus result;
     uint32_t uValue;
     size_t cb;
 };
@@ -77,25 +76,25 @@ struct ByteValue {
 ByteValue ReadByteValue(const uint8_t *pb, size_t cb, bool fNoMoreBytes, bool fUtf8)
 {
     if (cb == 0)
-        return {fNoMoreBytes ? MouseDecode::kInvalid : MouseDecode::kNeedMore, 0, 0};
+        return {fNoMoreBytes ? ParseStatus::kInvalid : ParseStatus::kNeedMore, 0, 0};
     const uint8_t b = pb[0];
     if (fUtf8 && b >= 0xC2 && b <= 0xDF) {
         if (cb == 1)
-            return {fNoMoreBytes ? MouseDecode::kInvalid : MouseDecode::kNeedMore, 0, 0};
+            return {fNoMoreBytes ? ParseStatus::kInvalid : ParseStatus::kNeedMore, 0, 0};
         if (pb[1] >= 0x80 && pb[1] <= 0xBF)
-            return {MouseDecode::kReport, (static_cast<uint32_t>(b & 0x1F) << 6) | (pb[1] & 0x3F), 2};
+            return {ParseStatus::kComplete, (static_cast<uint32_t>(b & 0x1F) << 6) | (pb[1] & 0x3F), 2};
     }
-    return {MouseDecode::kReport, b, 1};
+    return {ParseStatus::kComplete, b, 1};
 }
 
-MouseDecode ReadByteReport(const uint8_t *pb, size_t cb, bool fNoMoreBytes, bool fUtf8, MouseReport *pReport,
+ParseStatus ReadByteReport(const uint8_t *pb, size_t cb, bool fNoMoreBytes, bool fUtf8, MouseReport *pReport,
                            size_t *pcbTaken)
 {
     uint32_t rgValue[3];
     size_t iByte = 0;
     for (size_t i = 0; i < 3; ++i) {
         const ByteValue v = ReadByteValue(pb + iByte, cb - iByte, fNoMoreBytes, fUtf8);
-        if (v.result != MouseDecode::kReport) {
+        if (v.result != ParseStatus::kComplete) {
             *pcbTaken = iByte;
             return v.result;
         }
@@ -104,7 +103,7 @@ MouseDecode ReadByteReport(const uint8_t *pb, size_t cb, bool fNoMoreBytes, bool
         const bool fValid = i == 0 ? v.uValue >= kByteOffset : v.uValue == 0 || v.uValue > kByteOffset;
         if (!fValid) {
             *pcbTaken = iByte;
-            return MouseDecode::kInvalid;
+            return ParseStatus::kInvalid;
         }
         rgValue[i] = v.uValue;
         iByte += v.cb;
@@ -114,7 +113,7 @@ MouseDecode ReadByteReport(const uint8_t *pb, size_t cb, bool fNoMoreBytes, bool
     pReport->y = rgValue[2] == 0 ? kPastByteRange : rgValue[2] - kByteOffset - 1;
     pReport->fSgrRelease = false;
     *pcbTaken = iByte;
-    return MouseDecode::kReport;
+    return ParseStatus::kComplete;
 }
 
 } // namespace
@@ -142,15 +141,15 @@ bool DecodeUrxvtMouse(const CsiParams &params, MouseReport *pReport)
     return true;
 }
 
-MouseDecode DecodeByteMouse(const uint8_t *pb, size_t cb, bool fNoMoreBytes, MouseReport *pReport,
+ParseStatus DecodeByteMouse(const uint8_t *pb, size_t cb, bool fNoMoreBytes, MouseReport *pReport,
                             size_t *pcbTaken)
 {
     // Mode 1005 first: its two-byte values are a C2..DF byte and a
     // continuation byte. The same pair in X10 would be a cell past column or
     // row 161, so the rare clash is settled in favour of 1005. Where 1005
     // cannot finish, the three bytes are read as X10.
-    const MouseDecode utf8 = ReadByteReport(pb, cb, fNoMoreBytes, true, pReport, pcbTaken);
-    if (utf8 == MouseDecode::kReport || utf8 == MouseDecode::kNeedMore)
+    const ParseStatus utf8 = ReadByteReport(pb, cb, fNoMoreBytes, true, pReport, pcbTaken);
+    if (utf8 == ParseStatus::kComplete || utf8 == ParseStatus::kNeedMore)
         return utf8;
     return ReadByteReport(pb, cb, fNoMoreBytes, false, pReport, pcbTaken);
 }

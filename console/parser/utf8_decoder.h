@@ -4,14 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class Utf8Status {
-    kValid,    // cp holds the character, cb its length
-    kNeedMore, // a valid start that the bytes so far do not finish
-    kInvalid,  // cb bytes form one maximal ill-formed subpart, to stand as U+FFFD
-};
+#include "console/parser/parse_status.h"
 
+// kComplete: cp holds the character, cb its length. kNeedMore: a valid start
+// that the bytes so far do not finish. kInvalid: cb bytes form one maximal
+// ill-formed subpart, to stand as U+FFFD.
 struct Utf8Result {
-    Utf8Status status;
+    ParseStatus status;
     uint32_t cp;
     size_t cb;
 };

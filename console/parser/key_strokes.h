@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "console/console_api.h"
-#include "console/key_table.h"
+#include "console/parser/key_table.h"
 
 // One key stroke to report. cp is a code point: above the BMP it becomes two
 // UTF-16 units, each its own down/up pair.

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "console/terminal_mode.h"
+#include "console/unix/input_mode.h"
 
 // Press and release, motion with a button, any motion, SGR encoding: each
 // terminal keeps the last protocol it knows.

@@ -1,19 +1,21 @@
-#include "console/terminal_control.h"
+#include "console/unix/terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
-#include "console/fd_placement.h"
-#include "console/signal_restore.h"
-#include "console/terminal_mode.h"
-#include "console/tracking_sequences.h"
+#include "console/unix/fd_placement.h"
+#include "console/unix/signals.h"
+#include "console/unix/input_mode.h"
+#include "console/unix/tracking.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ bool fRunModeApplied = false; // a mode other than the found one is in force
 DWORD dwRunMode = 0;
 termios tioRun;
 COORD coordLastReported = {0, 0};
+bool fWindowSizePolled = false; // no SIGWINCH comes for this terminal
 bool fExitRestoreRegistered = false;
+bool fDumbTerminal = false; // TERM=dumb: the terminal understands no control sequence
 
 bool IsSameDevice(int fd, const struct stat &stInput)
 {
@@ -145,12 +149,71 @@ bool IsForegroundOnTerminal()
     return pgrp < 0 || pgrp == getpgrp();
 }
 
+// Whether tcsetattr from the background stops the process, as it does for
+// a job of a shell, rather than going through.
+bool IsStoppedByBackgroundChange()
+{
+    struct sigaction sa;
+    sigset_t setMask;
+    if (sigaction(SIGTTOU, nullptr, &sa) != 0 || sigprocmask(SIG_BLOCK, nullptr, &setMask) != 0)
+        return false;
+    return !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == SIG_DFL && !sigismember(&setMask, SIGTTOU);
+}
+
 // What is still queued was typed for the run, raw, or is a mouse or focus
 // report: the shell would take it for garbage on its command line.
 void DiscardUnreadInput(int fd)
 {
     while (tcflush(fd, TCIFLUSH) != 0 && errno == EINTR) {
     }
+}
+
+int MsSince(const timespec &tsStart)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int>((ts.tv_sec - tsStart.tv_sec) * 1000 + (ts.tv_nsec - tsStart.tv_nsec) / 1000000);
+}
+
+// A terminal may still be writing what was sent for the run (the rest of a
+// paste, mouse reports sent before tracking went off): read it and throw it
+// away until the terminal has been quiet for a while, so none of it reaches
+// the shell. Only poll, read and clock_gettime: signal handlers call this.
+// Reading from the background would stop the process, so it is not tried.
+void DrainUnreadInput(int fd)
+{
+    const pid_t pgrp = tcgetpgrp(fd);
+    if (pgrp >= 0 && pgrp != getpgrp())
+        return;
+    // A read that would stop the process fails instead.
+    sigset_t setTtin, setOld;
+    sigemptyset(&setTtin);
+    sigaddset(&setTtin, SIGTTIN);
+    sigprocmask(SIG_BLOCK, &setTtin, &setOld);
+    timespec tsStart;
+    clock_gettime(CLOCK_MONOTONIC, &tsStart);
+    for (;;) {
+        const int msLeft = kDrainLimitMs - MsSince(tsStart);
+        if (msLeft <= 0)
+            break;
+        pollfd pfd = {fd, POLLIN, 0};
+        const int cReady = poll(&pfd, 1, msLeft < kDrainQuietMs ? msLeft : kDrainQuietMs);
+        if (cReady < 0 && errno == EINTR)
+            continue;
+        if (cReady <= 0 || !(pfd.revents & POLLIN))
+            break; // quiet for the interval, or hung up
+        char ab[4096];
+        const ssize_t cbRead = read(fd, ab, sizeof(ab));
+        if (cbRead <= 0 && !(cbRead < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)))
+            break;
+    }
+    sigprocmask(SIG_SETMASK, &setOld, nullptr);
+}
+
+// The reports a mode asks for, where the terminal can be asked at all.
+unsigned TrackingWanted(DWORD dwMode)
+{
+    return fDumbTerminal ? 0 : TrackingForInputMode(dwMode);
 }
 
 void RestoreTerminalAtExit()
@@ -170,6 +233,8 @@ bool OpenConsoleTerminal()
         if (tcgetattr(fdTerminal, &tioFound) != 0)
             return false;
         dwModeFound = InputModeFromTermios(tioFound);
+        const char *pszTerm = getenv("TERM");
+        fDumbTerminal = pszTerm != nullptr && strcmp(pszTerm, "dumb") == 0;
         dwLayerBits = 0;
         fFound = true;
     }
@@ -219,7 +284,7 @@ bool ApplyInputMode(DWORD dwMode)
     const unsigned trackBefore = static_cast<unsigned>(trackingOn);
     const sig_atomic_t fChangedBefore = fTermiosChanged;
     const termios tioWant = TermiosForInputMode(tioFound, dwMode);
-    const unsigned trackWant = TrackingForInputMode(dwMode);
+    const unsigned trackWant = TrackingWanted(dwMode);
 
     // The size is taken before anything changes: a window change made once
     // the reports are on must be a change, not the size found at the start.
@@ -240,6 +305,9 @@ bool ApplyInputMode(DWORD dwMode)
         return false;
     }
 
+    // SIGWINCH goes only to the foreground of the terminal's own session;
+    // tcgetpgrp fails on any terminal but the controlling one.
+    fWindowSizePolled = !IsWindowSignalHandled() || tcgetpgrp(fdTerminal) < 0;
     dwLayerBits = dwMode & ~kTermiosModeBits;
     dwRunMode = dwMode;
     tioRun = tioWant;
@@ -256,6 +324,9 @@ bool RestoreTerminal()
     BlockConsoleSignals(&setOld);
     const bool fChanged = trackingOn != 0 || fTermiosChanged;
     SetTracking(0);
+    // Still raw: every byte the terminal sends is readable at once.
+    if (fChanged)
+        DrainUnreadInput(fdTerminal);
     bool fOk = true;
     if (fTermiosChanged) {
         fOk = SetTermios(tioFound);
@@ -272,14 +343,22 @@ bool RestoreTerminal()
 
 void ReapplyInputModeAfterContinue()
 {
-    if (!fRunModeApplied || !IsForegroundOnTerminal())
+    // In the background the change waits for the foreground: SIGTTOU stops
+    // the process, and the continue that brings it back finishes the call.
+    // Where it would go through instead, it waits for the next continue.
+    if (!fRunModeApplied || (!IsForegroundOnTerminal() && !IsStoppedByBackgroundChange()))
         return;
     sigset_t setOld;
     BlockConsoleSignals(&setOld);
     fTermiosChanged = 1;
     if (SetTermios(tioRun))
-        SetTracking(TrackingForInputMode(dwRunMode));
+        SetTracking(TrackingWanted(dwRunMode));
     RestoreSignalMask(setOld);
+}
+
+bool IsWindowSizePolled()
+{
+    return fWindowSizePolled && (dwLayerBits & ENABLE_WINDOW_INPUT);
 }
 
 bool TakeWindowSizeChange(COORD *pcoordSize)
@@ -298,7 +377,6 @@ bool TakeWindowSizeChange(COORD *pcoordSize)
 
 void RestoreTerminalFromSignal()
 {
-    const int errnoSaved = errno;
     const int fd = fdTerminal;
     if (fd >= 0 && (trackingOn != 0 || fTermiosChanged)) {
         const unsigned trackOff = static_cast<unsigned>(trackingOn) & (kTrackMouse | kTrackFocus);
@@ -322,6 +400,7 @@ void RestoreTerminalFromSignal()
         sigemptyset(&setTtou);
         sigaddset(&setTtou, SIGTTOU);
         sigprocmask(SIG_BLOCK, &setTtou, &setOld);
+        DrainUnreadInput(fd);
         if (fTermiosChanged) {
             while (tcsetattr(fd, TCSANOW, &tioFound) != 0 && errno == EINTR) {
             }
@@ -330,5 +409,4 @@ void RestoreTerminalFromSignal()
         DiscardUnreadInput(fd);
         sigprocmask(SIG_SETMASK, &setOld, nullptr);
     }
-    errno = errnoSaved;
 }

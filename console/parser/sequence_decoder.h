@@ -6,18 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/key_records.h"
-#include "console/mouse_reports.h"
-#include "console/sequence_framing.h"
-
-enum class SequenceKind {
-    kKey,
-    kMouse,
-    kFocus,
-    kNoRecords, // replies, strings, key releases: taken, nothing to report
-    kUnknown,   // taken; stands as the unknown key
-    kNeedMore,  // the raw bytes of an X10 mouse report are still coming
-};
+#include "console/parser/key_strokes.h"
+#include "console/parser/mouse_decoder.h"
+#include "console/parser/parse_status.h"
+#include "console/parser/sequence_framing.h"
 
 struct DecodedSequence {
     SequenceKind kind;

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "console/input_reader.h"
-#include "console/terminal_control.h"
-#include "console/terminal_mode.h"
+#include "console/unix/input_reader.h"
+#include "console/unix/terminal.h"
+#include "console/unix/input_mode.h"
 
 namespace {
 
@@ -65,12 +65,10 @@ BOOL ReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD *lpBuffer, DWORD nLeng
     return ReadInputRecords(lpBuffer, nLength, lpNumberOfEventsRead) ? TRUE : FALSE;
 }
 
-BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add)
+// The layer restores the terminal on signals itself; the console endings
+// the handler stands for do not happen here.
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL)
 {
-    // The layer restores the terminal on signals itself; the console endings
-    // the handler stands for do not happen here.
-    (void)HandlerRoutine;
-    (void)Add;
     return TRUE;
 }
 

@@ -5,14 +5,30 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/csi_params.h"
+#include "console/parser/csi_params.h"
+#include "console/parser/parse_status.h"
 
 // Longest sequence held whole; anything longer is thrown away piecewise, so
-// a reader with a 4096-byte buffer never waits on a sequence it cannot hold.
+// a reader with a buffer of kInputBufferBytes never waits on a sequence it
+// cannot hold.
 constexpr size_t kMaxSequenceBytes = 256;
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kBel = 0x07;
+
+// The byte classes of a control sequence: parameters, intermediates, final.
+constexpr bool IsParameterByte(uint8_t b)
+{
+    return b >= 0x30 && b <= 0x3F;
+}
+constexpr bool IsIntermediateByte(uint8_t b)
+{
+    return b >= 0x20 && b <= 0x2F;
+}
+constexpr bool IsFinalByte(uint8_t b)
+{
+    return b >= 0x40 && b <= 0x7E;
+}
 
 // Second bytes that open a sequence rather than make Alt+key.
 constexpr bool IsCsiIntroducer(uint8_t b)
@@ -33,13 +49,6 @@ constexpr bool IsSequenceIntroducer(uint8_t b)
 {
     return IsCsiIntroducer(b) || IsSs3Introducer(b) || IsStringIntroducer(b);
 }
-
-enum class FrameStatus {
-    kComplete, // the frame describes a whole sequence
-    kNeedMore, // the bytes so far start a sequence that does not end yet
-    kCut,      // the sequence stops early: cbSequence bytes are taken, the next is not
-    kTooLong,  // no end within kMaxSequenceBytes; the rest must be discarded
-};
 
 constexpr uint8_t kManyIntermediates = 0xFF;
 
@@ -70,12 +79,17 @@ struct SequenceFrame {
     const uint8_t *pbParams;
     size_t cbParams;
     size_t cbSequence; // bytes from the ESC on
+    bool fTooLong;     // a kInvalid frame with no end within kMaxSequenceBytes
     CsiParams params;  // for CSI and SS3
 };
 
-// pb[0] is ESC and pb[1] a sequence introducer. With fNoMoreBytes an
-// unfinished sequence is kCut at the end of the input instead of kNeedMore.
-FrameStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame);
+// pb[0] is ESC and pb[1] a sequence introducer. kComplete: the frame
+// describes a whole sequence. kNeedMore: the bytes so far start a sequence
+// that does not end yet. kInvalid: the sequence stops early, cut by a byte
+// that cannot belong to it or, with fNoMoreBytes, by the end of the input:
+// cbSequence bytes are taken, the next is not; or, with fTooLong, it has no
+// end within kMaxSequenceBytes and the rest must be discarded.
+ParseStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame);
 
 struct DiscardResult {
     size_t cbSkipped;

@@ -1,4 +1,4 @@
-#include "console/record_queue.h"
+#include "console/unix/record_queue.h"
 
 void ClearRecordQueue(RecordQueue *pQueue)
 {

@@ -1,4 +1,4 @@
-#include "console/sequence_keys.h"
+#include "console/parser/sequence_keys.h"
 
 namespace {
 
@@ -21,15 +21,15 @@ Modifiers ReadModifiers(const CsiParams &params, size_t i)
     return {true, uEvent == kKittyRelease, ModifiersFromParam(CsiParamOr(params, i, 1))};
 }
 
-KeyMeaning Finish(const KeyInfo &key, const Modifiers &mods, KeyStroke *pStroke)
+SequenceKind Finish(const KeyInfo &key, const Modifiers &mods, KeyStroke *pStroke)
 {
     if (!mods.fValid || key.wVk == 0)
-        return KeyMeaning::kUnknown;
+        return SequenceKind::kUnknown;
     if (mods.fRelease)
-        return KeyMeaning::kRelease;
+        return SequenceKind::kNoRecords;
     *pStroke = StrokeFromKey(key);
     pStroke->dwState |= mods.dwState;
-    return KeyMeaning::kKey;
+    return SequenceKind::kKey;
 }
 
 KeyInfo LookupTildeKey(uint32_t uCode)
@@ -55,12 +55,12 @@ WCHAR ShiftedAscii(uint8_t ch)
 }
 
 // A key named by code point, as kitty and modifyOtherKeys send it.
-KeyMeaning StrokeFromCodePoint(uint32_t cp, uint32_t cpShifted, const Modifiers &mods, KeyStroke *pStroke)
+SequenceKind KeyFromCodePoint(uint32_t cp, uint32_t cpShifted, const Modifiers &mods, KeyStroke *pStroke)
 {
     if (!mods.fValid)
-        return KeyMeaning::kUnknown;
+        return SequenceKind::kUnknown;
     if (mods.fRelease)
-        return KeyMeaning::kRelease;
+        return SequenceKind::kNoRecords;
     const DWORD dwMods = mods.dwState;
     const bool fCtrl = (dwMods & LEFT_CTRL_PRESSED) != 0;
     KeyInfo key = kKeyUnknown;
@@ -102,15 +102,15 @@ KeyMeaning StrokeFromCodePoint(uint32_t cp, uint32_t cpShifted, const Modifiers 
                    !(cp >= 0xE000 && cp <= 0xF8FF)) {
             // Text with no US key: no key code, as for typed text.
             *pStroke = {0, 0, cpShifted != 0 && (dwMods & SHIFT_PRESSED) ? cpShifted : cp, dwMods};
-            return KeyMeaning::kKey;
+            return SequenceKind::kKey;
         }
         break;
     }
     if (key.wVk == 0)
-        return KeyMeaning::kUnknown;
+        return SequenceKind::kUnknown;
     *pStroke = StrokeFromKey(key);
     pStroke->dwState |= dwMods;
-    return KeyMeaning::kKey;
+    return SequenceKind::kKey;
 }
 
 } // namespace
@@ -130,7 +130,7 @@ DWORD ModifiersFromParam(uint32_t uParam)
     return dwState;
 }
 
-KeyMeaning DecodeFinalByteKey(const KeyInfo &key, const CsiParams &params, KeyStroke *pStroke)
+SequenceKind DecodeFinalByteKey(const KeyInfo &key, const CsiParams &params, KeyStroke *pStroke)
 {
     // "CSI 1;5A" is the usual form; a lone number ("SS3 2P") is the modifier.
     switch (params.cParams) {
@@ -140,39 +140,39 @@ KeyMeaning DecodeFinalByteKey(const KeyInfo &key, const CsiParams &params, KeySt
         return Finish(key, ReadModifiers(params, 0), pStroke);
     case 2:
         if (CsiParamOr(params, 0, 1) != 1 || HasSubParams(params, 0))
-            return KeyMeaning::kUnknown;
+            return SequenceKind::kUnknown;
         return Finish(key, ReadModifiers(params, 1), pStroke);
     default:
-        return KeyMeaning::kUnknown;
+        return SequenceKind::kUnknown;
     }
 }
 
-KeyMeaning DecodeTildeKey(const CsiParams &params, KeyStroke *pStroke)
+SequenceKind DecodeTildeKey(const CsiParams &params, KeyStroke *pStroke)
 {
     if (params.cParams == 0 || params.rgfEmpty[0] || HasSubParams(params, 0))
-        return KeyMeaning::kUnknown;
+        return SequenceKind::kUnknown;
     const uint32_t uCode = params.rgValue[0][0];
     if (uCode == 27 && params.cParams == 3) {
         if (params.rgfEmpty[2] || HasSubParams(params, 2))
-            return KeyMeaning::kUnknown;
-        return StrokeFromCodePoint(params.rgValue[2][0], 0, ReadModifiers(params, 1), pStroke);
+            return SequenceKind::kUnknown;
+        return KeyFromCodePoint(params.rgValue[2][0], 0, ReadModifiers(params, 1), pStroke);
     }
     if (params.cParams > 2)
-        return KeyMeaning::kUnknown;
+        return SequenceKind::kUnknown;
     return Finish(LookupTildeKey(uCode), ReadModifiers(params, 1), pStroke);
 }
 
-KeyMeaning DecodeRxvtKey(const CsiParams &params, DWORD dwMods, KeyStroke *pStroke)
+SequenceKind DecodeRxvtKey(const CsiParams &params, DWORD dwMods, KeyStroke *pStroke)
 {
     if (params.cParams != 1 || params.rgfEmpty[0] || HasSubParams(params, 0))
-        return KeyMeaning::kUnknown;
+        return SequenceKind::kUnknown;
     return Finish(LookupTildeKey(params.rgValue[0][0]), {true, false, dwMods}, pStroke);
 }
 
-KeyMeaning DecodeKittyKey(const CsiParams &params, KeyStroke *pStroke)
+SequenceKind DecodeKittyKey(const CsiParams &params, KeyStroke *pStroke)
 {
     if (params.cParams == 0 || params.cParams > 3 || params.rgfEmpty[0])
-        return KeyMeaning::kUnknown;
+        return SequenceKind::kUnknown;
     const uint32_t cpShifted = params.rgcFields[0] >= 2 ? params.rgValue[0][1] : 0;
-    return StrokeFromCodePoint(params.rgValue[0][0], cpShifted, ReadModifiers(params, 1), pStroke);
+    return KeyFromCodePoint(params.rgValue[0][0], cpShifted, ReadModifiers(params, 1), pStroke);
 }

@@ -8,6 +8,9 @@
 // Installs the handlers, once, for each signal still at its default action.
 bool InstallSignalHandlers();
 
+// Whether SIGWINCH runs the layer's handler (it is left alone when ignored).
+bool IsWindowSignalHandled();
+
 // The self-pipe's reading end, for the reader's poll; -1 before install.
 int SignalWakeupFd();
 

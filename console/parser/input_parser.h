@@ -7,44 +7,33 @@
 #include <cstdint>
 
 #include "console/console_api.h"
+#include "console/parser/parse_status.h"
+#include "console/parser/parser_state.h"
 
 // Most records one call can make: a character outside the BMP typed with
 // Shift, Alt and Ctrl is two UTF-16 units, each a down/up pair wrapped in
 // three modifier pairs.
 constexpr size_t kMaxRecordsPerInput = 16;
 
-// How long a second press of the same button on the same cell still counts
-// as a double click.
-constexpr uint32_t kDoubleClickMs = 500;
+// The most bytes a caller holds unparsed: the console reader's buffer. A
+// caller whose buffer is full is never asked to wait for more.
+constexpr size_t kInputBufferBytes = 4096;
 
-enum class ParseStatus {
-    kComplete, // one whole input was taken; its records are written (replies,
-               // strings and the tail of an over-long sequence write none)
-    kNeedMore, // the bytes so far are the start of an input; nothing taken
-    kInvalid,  // malformed bytes were taken and stand as one key: U+FFFD for
-               // bad UTF-8, a key with no code and no character for a bad or
-               // unknown sequence
-};
-
-// Twelve bytes, so it comes back in two registers rather than through memory.
+// Kept to twelve bytes: the hot path returns it in registers.
 struct ParseResult {
     ParseStatus status;
     uint32_t cbConsumed; // bytes taken from the front of the input; 0 for kNeedMore
     uint32_t cRecords;   // records written to the output
 };
 
-// What the parser carries from one input to the next.
-struct InputParserState {
-    DWORD dwButtonState;     // mouse buttons held, across press and release reports
-    DWORD dwLastPressButton; // button bit of the last press, 0 after a double click
-    SHORT xLastPress;
-    SHORT yLastPress;
-    uint32_t msLastPress;
-    bool fDiscarding;       // inside an over-long sequence that is being thrown away
-    bool fDiscardingString; // ... and it is a string (OSC, DCS, APC), not a CSI
-};
-
 void InitInputParser(InputParserState *pState);
+
+// True while an input whose bytes were all taken has not ended yet (the
+// tail of an over-long sequence): the wait for its next byte still runs.
+bool IsInputUnfinished(const InputParserState &state);
+// No byte came within the wait: that input has ended, and what comes next
+// is input of its own.
+void EndInputAfterPause(InputParserState *pState);
 
 // Parses the one key, report or character at the front of pbInput and writes
 // its records to pirOut, which has room for kMaxRecordsPerInput records.
@@ -54,3 +43,8 @@ void InitInputParser(InputParserState *pState);
 // reading (it may wrap) used only for double clicks.
 ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
                             bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut);
+
+// The same, through the general grammar alone: no quick path for the common
+// shapes. The parser tests and the fuzzer check that both give the same.
+ParseResult ParseInputBytesGeneral(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
+                                   bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut);

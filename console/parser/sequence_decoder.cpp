@@ -1,6 +1,6 @@
-#include "console/sequence_decoder.h"
+#include "console/parser/sequence_decoder.h"
 
-#include "console/sequence_keys.h"
+#include "console/parser/sequence_keys.h"
 
 namespace {
 
@@ -16,36 +16,19 @@ constexpr uint32_t CsiPrivate(uint8_t bPrefix, uint8_t bFinal)
 constexpr uint32_t kBracketedPasteStart = 200;
 constexpr uint32_t kBracketedPasteEnd = 201;
 
-// The key functions write the stroke in place: copying a stroke that was
-// just written field by field stalls on the store, and this is the hot path.
-void SetKeyMeaning(KeyMeaning meaning, DecodedSequence *pDecoded)
-{
-    switch (meaning) {
-    case KeyMeaning::kKey:
-        pDecoded->kind = SequenceKind::kKey;
-        break;
-    case KeyMeaning::kRelease:
-        pDecoded->kind = SequenceKind::kNoRecords;
-        break;
-    case KeyMeaning::kUnknown:
-        pDecoded->kind = SequenceKind::kUnknown;
-        break;
-    }
-}
-
 void DecodeByteMouseReport(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
                            DecodedSequence *pDecoded)
 {
     const size_t cbHead = frame.cbSequence;
     size_t cbTaken = 0;
     switch (DecodeByteMouse(pb + cbHead, cb - cbHead, fNoMoreBytes, &pDecoded->mouse, &cbTaken)) {
-    case MouseDecode::kReport:
+    case ParseStatus::kComplete:
         pDecoded->kind = SequenceKind::kMouse;
         break;
-    case MouseDecode::kNeedMore:
+    case ParseStatus::kNeedMore:
         pDecoded->kind = SequenceKind::kNeedMore;
         return;
-    case MouseDecode::kInvalid:
+    case ParseStatus::kInvalid:
         pDecoded->kind = SequenceKind::kUnknown;
         break;
     }
@@ -75,15 +58,20 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
             pDecoded->kind = SequenceKind::kNoRecords; // paste arrives as the keys it holds
             return;
         }
-        return SetKeyMeaning(DecodeTildeKey(params, pStroke), pDecoded);
+        pDecoded->kind = DecodeTildeKey(params, pStroke);
+        return;
     case Csi('$'):
-        return SetKeyMeaning(DecodeRxvtKey(params, SHIFT_PRESSED, pStroke), pDecoded);
+        pDecoded->kind = DecodeRxvtKey(params, SHIFT_PRESSED, pStroke);
+        return;
     case Csi('^'):
-        return SetKeyMeaning(DecodeRxvtKey(params, LEFT_CTRL_PRESSED, pStroke), pDecoded);
+        pDecoded->kind = DecodeRxvtKey(params, LEFT_CTRL_PRESSED, pStroke);
+        return;
     case Csi('@'):
-        return SetKeyMeaning(DecodeRxvtKey(params, LEFT_CTRL_PRESSED | SHIFT_PRESSED, pStroke), pDecoded);
+        pDecoded->kind = DecodeRxvtKey(params, LEFT_CTRL_PRESSED | SHIFT_PRESSED, pStroke);
+        return;
     case Csi('u'):
-        return SetKeyMeaning(DecodeKittyKey(params, pStroke), pDecoded);
+        pDecoded->kind = DecodeKittyKey(params, pStroke);
+        return;
     case CsiPrivate('<', 'M'):
     case CsiPrivate('<', 'm'):
         pDecoded->fSgrMouse = true;
@@ -125,14 +113,14 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
     if (frame.bPrefix == kLinuxPrefix) {
         if (frame.bFinal < 'A' || frame.bFinal > 'E')
             return;
-        return SetKeyMeaning(DecodeFinalByteKey(kLinuxFunctionKeys[frame.bFinal - 'A'], params, pStroke),
-                             pDecoded);
+        pDecoded->kind = DecodeFinalByteKey(kLinuxFunctionKeys[frame.bFinal - 'A'], params, pStroke);
+        return;
     }
     if (frame.bPrefix != 0 || frame.bIntermediate != 0 || frame.bFinal < 0x40)
         return;
     const KeyInfo &key = IsCsiIntroducer(frame.bIntroducer) ? kCsiFinalIndex[frame.bFinal - 0x40]
                                                             : kSs3FinalIndex[frame.bFinal - 0x40];
-    SetKeyMeaning(DecodeFinalByteKey(key, params, pStroke), pDecoded);
+    pDecoded->kind = DecodeFinalByteKey(key, params, pStroke);
 }
 
 } // namespace

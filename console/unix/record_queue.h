@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "console/console_api.h"
-#include "console/input_parser.h"
+#include "console/parser/input_parser.h"
 
 // Room for several reads' worth of the monitor's batches, and always for the
 // records of at least one more input.

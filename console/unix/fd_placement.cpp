@@ -1,4 +1,4 @@
-#include "console/fd_placement.h"
+#include "console/unix/fd_placement.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "console/utf8_decoder.h"
+#include "console/parser/utf8_decoder.h"
 
 namespace {
 
@@ -33,24 +33,24 @@ Utf8Result DecodeUtf8(const uint8_t *pb, size_t cb, bool fNoMoreBytes)
 {
     const uint8_t bLead = pb[0];
     if (bLead < 0x80)
-        return {Utf8Status::kValid, bLead, 1};
+        return {ParseStatus::kComplete, bLead, 1};
     const LeadInfo lead = LookupLead(bLead);
     if (lead.cbSequence == 0)
-        return {Utf8Status::kInvalid, kReplacementChar, 1};
+        return {ParseStatus::kInvalid, kReplacementChar, 1};
 
     uint32_t cp = bLead & (0xFF >> (lead.cbSequence + 1));
     for (size_t i = 1; i < lead.cbSequence; ++i) {
         if (i >= cb) {
             if (fNoMoreBytes)
-                return {Utf8Status::kInvalid, kReplacementChar, i};
-            return {Utf8Status::kNeedMore, 0, 0};
+                return {ParseStatus::kInvalid, kReplacementChar, i};
+            return {ParseStatus::kNeedMore, 0, 0};
         }
         const uint8_t b = pb[i];
         const uint8_t bMin = i == 1 ? lead.bSecondMin : 0x80;
         const uint8_t bMax = i == 1 ? lead.bSecondMax : 0xBF;
         if (b < bMin || b > bMax)
-            return {Utf8Status::kInvalid, kReplacementChar, i};
+            return {ParseStatus::kInvalid, kReplacementChar, i};
         cp = (cp << 6) | (b & 0x3F);
     }
-    return {Utf8Status::kValid, cp, lead.cbSequence};
+    return {ParseStatus::kComplete, cp, lead.cbSequence};
 }

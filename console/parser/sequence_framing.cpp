@@ -1,38 +1,27 @@
-#include "console/sequence_framing.h"
+#include "console/parser/sequence_framing.h"
 
 namespace {
 
-constexpr bool IsParameterByte(uint8_t b)
-{
-    return b >= 0x30 && b <= 0x3F;
-}
-constexpr bool IsIntermediateByte(uint8_t b)
-{
-    return b >= 0x20 && b <= 0x2F;
-}
-constexpr bool IsFinalByte(uint8_t b)
-{
-    return b >= 0x40 && b <= 0x7E;
-}
 constexpr bool IsPrivateMarker(uint8_t b)
 {
     return b >= 0x3C && b <= 0x3F;
 }
 
 // Ends a frame that ran out of bytes before its final byte.
-FrameStatus EndUnfinished(size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
+ParseStatus EndUnfinished(size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
 {
     if (cb >= kMaxSequenceBytes) {
         pFrame->cbSequence = kMaxSequenceBytes;
-        return FrameStatus::kTooLong;
+        pFrame->fTooLong = true;
+        return ParseStatus::kInvalid;
     }
     if (!fNoMoreBytes)
-        return FrameStatus::kNeedMore;
+        return ParseStatus::kNeedMore;
     pFrame->cbSequence = cb;
-    return FrameStatus::kCut;
+    return ParseStatus::kInvalid;
 }
 
-FrameStatus FrameString(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
+ParseStatus FrameString(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
 {
     const size_t cbLimit = cb < kMaxSequenceBytes ? cb : kMaxSequenceBytes;
     for (size_t i = 2; i < cbLimit; ++i) {
@@ -43,23 +32,23 @@ FrameStatus FrameString(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequenc
         if (b == kBel) {
             pFrame->bFinal = kBel;
             pFrame->cbSequence = i + 1;
-            return FrameStatus::kComplete;
+            return ParseStatus::kComplete;
         }
         if (b == kEsc && i + 1 < cb && pb[i + 1] == '\\') {
             pFrame->bFinal = '\\';
             pFrame->cbSequence = i + 2;
-            return FrameStatus::kComplete;
+            return ParseStatus::kComplete;
         }
         if (b == kEsc && i + 1 == cb && !fNoMoreBytes)
-            return FrameStatus::kNeedMore;
+            return ParseStatus::kNeedMore;
         pFrame->cbSequence = i;
-        return FrameStatus::kCut;
+        return ParseStatus::kInvalid;
     }
     pFrame->cbParams = cbLimit - 2;
     return EndUnfinished(cb, fNoMoreBytes, pFrame);
 }
 
-FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
+ParseStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
 {
     const bool fCsi = IsCsiIntroducer(pFrame->bIntroducer);
     const size_t cbLimit = cb < kMaxSequenceBytes ? cb : kMaxSequenceBytes;
@@ -71,13 +60,13 @@ FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequen
             return EndUnfinished(cb, fNoMoreBytes, pFrame);
         if (!IsFinalByte(pb[i + 1])) {
             pFrame->cbSequence = i + 1;
-            return FrameStatus::kCut;
+            return ParseStatus::kInvalid;
         }
         pFrame->bFinal = pb[i + 1];
         pFrame->pbParams = pb + i + 1;
         pFrame->fParamsValid = true;
         pFrame->cbSequence = i + 2;
-        return FrameStatus::kComplete;
+        return ParseStatus::kComplete;
     }
     if (fCsi && i < cbLimit && IsPrivateMarker(pb[i]))
         pFrame->bPrefix = pb[i++];
@@ -92,7 +81,7 @@ FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequen
     if (fCsi && i < cbLimit && pb[i] == '$' && pFrame->bPrefix == 0 && fOneNumber) {
         pFrame->bFinal = '$';
         pFrame->cbSequence = i + 1;
-        return FrameStatus::kComplete;
+        return ParseStatus::kComplete;
     }
     while (i < cbLimit && (IsIntermediateByte(pb[i]) || IsParameterByte(pb[i]))) {
         if (IsParameterByte(pb[i])) {
@@ -106,16 +95,16 @@ FrameStatus FrameControl(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Sequen
         return EndUnfinished(cb, fNoMoreBytes, pFrame);
     if (!IsFinalByte(pb[i])) {
         pFrame->cbSequence = i;
-        return FrameStatus::kCut;
+        return ParseStatus::kInvalid;
     }
     pFrame->bFinal = pb[i];
     pFrame->cbSequence = i + 1;
-    return FrameStatus::kComplete;
+    return ParseStatus::kComplete;
 }
 
 } // namespace
 
-FrameStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
+ParseStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
 {
     // Field by field: the parameter arrays are written as they are read.
     pFrame->bIntroducer = pb[1];
@@ -127,8 +116,9 @@ FrameStatus FrameSequence(const uint8_t *pb, size_t cb, bool fNoMoreBytes, Seque
     pFrame->pbParams = pb + 2;
     pFrame->cbParams = 0;
     pFrame->cbSequence = 0;
+    pFrame->fTooLong = false;
     pFrame->params.cParams = 0;
-    const FrameStatus status = IsStringIntroducer(pb[1]) ? FrameString(pb, cb, fNoMoreBytes, pFrame)
+    const ParseStatus status = IsStringIntroducer(pb[1]) ? FrameString(pb, cb, fNoMoreBytes, pFrame)
                                                          : FrameControl(pb, cb, fNoMoreBytes, pFrame);
     // Stored whole: read back as one word, bytes stored one by one would
     // stall the load.
