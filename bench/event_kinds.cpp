@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "console/input_parser.h"
+#include "console/parser/input_parser.h"
 
 const char *const kEventKindNames[kKindCount] = {"key",        "mouse_press", "mouse_release", "mouse_motion",
                                                  "mouse_drag", "mouse_wheel", "focus",         "other"};

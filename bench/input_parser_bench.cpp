@@ -12,13 +12,12 @@
 
 #include "bench/bench_stream.h"
 #include "bench/event_kinds.h"
-#include "console/input_parser.h"
+#include "console/parser/input_parser.h"
 
 namespace {
 
 constexpr size_t kStreamBytes = 400 * 1024;
 // What the console reader holds at once, and what libtermkey is given.
-constexpr size_t kReaderBufferBytes = 4096;
 
 const std::string &Stream()
 {
@@ -95,13 +94,13 @@ size_t RunTermkeyPass(TermKey *ptk, const std::string &stream)
 void RunLibtermkey(benchmark::State &state, TermKey *ptk)
 {
     const std::string &stream = Stream();
-    termkey_set_buffer_size(ptk, kReaderBufferBytes);
+    termkey_set_buffer_size(ptk, kInputBufferBytes);
     size_t cInputs = 0;
     for (auto _ : state) {
         cInputs = RunTermkeyPass(ptk, stream);
         benchmark::ClobberMemory();
     }
-    SetCounters(state, CountLibtermkeyEvents(ptk, stream, kReaderBufferBytes), cInputs);
+    SetCounters(state, CountLibtermkeyEvents(ptk, stream, kInputBufferBytes), cInputs);
     termkey_destroy(ptk);
 }
 
@@ -166,9 +165,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", pszError);
         return 1;
     }
-    termkey_set_buffer_size(ptk, kReaderBufferBytes);
+    termkey_set_buffer_size(ptk, kInputBufferBytes);
     const EventCounts ours = CountTamselEvents(Stream());
-    const EventCounts theirs = CountLibtermkeyEvents(ptk, Stream(), kReaderBufferBytes);
+    const EventCounts theirs = CountLibtermkeyEvents(ptk, Stream(), kInputBufferBytes);
     termkey_destroy(ptk);
     bool fSame = true;
     std::fprintf(stderr, "%-14s %10s %10s\n", "events", "tamsel", "libtermkey");

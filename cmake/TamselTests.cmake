@@ -3,7 +3,7 @@
 #
 # In the cross build the test programs run under Wine (the toolchain file's
 # CMAKE_CROSSCOMPILING_EMULATOR), all in one prefix of the build tree that the
-# fixture tamsel_wine of tests/windows creates and ends.
+# fixture tamsel_wine (tamsel_add_wine_prefix_fixture, below) creates and ends.
 set(TAMSEL_WINE_TESTS OFF)
 if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   set(TAMSEL_WINE_TESTS ON)
@@ -46,4 +46,26 @@ function(tamsel_add_test)
     set_tests_properties(${arg_NAME} PROPERTIES
       FIXTURES_${arg_WINE} tamsel_wine ENVIRONMENT "${TAMSEL_WINE_ENVIRONMENT}")
   endif()
+endfunction()
+
+# tamsel_add_wine_prefix_fixture(): the tests that make the tree's Wine prefix
+# once and start its server (fixture tamsel_wine, which tamsel_add_test
+# requires), and stop it and every process in it at the end.
+function(tamsel_add_wine_prefix_fixture)
+  get_property(made GLOBAL PROPERTY TAMSEL_WINE_PREFIX_FIXTURE)
+  if(made)
+    return()  # one prefix a tree, whichever test folder asks first
+  endif()
+  set_property(GLOBAL PROPERTY TAMSEL_WINE_PREFIX_FIXTURE ON)
+  list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 wine)
+  get_filename_component(wine_dir ${wine} DIRECTORY)
+  find_program(TAMSEL_WINESERVER NAMES wineserver HINTS ${wine_dir} REQUIRED)
+  set(runner "")
+  foreach(part ${CMAKE_CROSSCOMPILING_EMULATOR})
+    list(APPEND runner --runner ${part})
+  endforeach()
+  set(script ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/wine_prefix.py
+      --wineserver ${TAMSEL_WINESERVER} ${runner})
+  tamsel_add_test(NAME windows.wine_prefix.setup WINE SETUP COMMAND ${script} setup)
+  tamsel_add_test(NAME windows.wine_prefix.cleanup TIMEOUT 60 WINE CLEANUP COMMAND ${script} cleanup)
 endfunction()

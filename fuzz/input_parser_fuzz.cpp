@@ -1,16 +1,16 @@
 // Feeds arbitrary bytes to the input parser the way the console reader does,
-// once whole and once cut where the input says, and traps on any broken
-// promise of the parser's contract.
+// once whole and once cut where the input says, and the cut feed once more
+// through the general grammar alone; traps on any broken promise of the
+// parser's contract and on any difference between the three.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "console/input_parser.h"
+#include "console/parser/input_parser.h"
 
 namespace {
 
-constexpr size_t kReaderBufferBytes = 4096;
-constexpr size_t kMaxRecordsKept = 4 * kReaderBufferBytes * kMaxRecordsPerInput;
+constexpr size_t kMaxRecordsKept = 4 * kInputBufferBytes * kMaxRecordsPerInput;
 // The longest start the parser may wait on: a held sequence, the ESC before
 // it and the raw bytes of an X10 report.
 constexpr size_t kMaxWaitingBytes = 512;
@@ -46,6 +46,7 @@ struct Transcript {
 
 Transcript g_whole;
 Transcript g_split;
+Transcript g_general;
 
 bool SameRecord(const INPUT_RECORD &a, const INPUT_RECORD &b)
 {
@@ -61,19 +62,29 @@ bool SameRecord(const INPUT_RECORD &a, const INPUT_RECORD &b)
     }
 }
 
+void CheckSameTranscript(const Transcript &a, const Transcript &b)
+{
+    Check(a.cRecords == b.cRecords);
+    for (size_t i = 0; i < a.cRecords; ++i)
+        Check(SameRecord(a.rgir[i], b.rgir[i]));
+}
+
 // The bytes up to cbFirstChunk have arrived; the rest arrive within the wait
 // once the parser asks for more. After the last byte the rest is decided.
-void Feed(const uint8_t *pbData, size_t cbData, size_t cbFirstChunk, Transcript *pOut)
+using ParseFunction = ParseResult (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
+                                      INPUT_RECORD *);
+
+void Feed(ParseFunction pfnParse, const uint8_t *pbData, size_t cbData, size_t cbFirstChunk, Transcript *pOut)
 {
     InputParserState state;
     InitInputParser(&state);
-    uint8_t rgbBuffer[kReaderBufferBytes];
+    uint8_t rgbBuffer[kInputBufferBytes];
     size_t cbBuffered = 0;
     size_t iNext = 0;
     size_t cbArrived = cbFirstChunk;
     pOut->cRecords = 0;
     for (;;) {
-        const size_t cbSpace = kReaderBufferBytes - cbBuffered;
+        const size_t cbSpace = kInputBufferBytes - cbBuffered;
         const size_t cbRead = cbArrived - iNext < cbSpace ? cbArrived - iNext : cbSpace;
         std::memcpy(rgbBuffer + cbBuffered, pbData + iNext, cbRead);
         cbBuffered += cbRead;
@@ -88,7 +99,7 @@ void Feed(const uint8_t *pbData, size_t cbData, size_t cbFirstChunk, Transcript 
         // The clock follows the stream, so both feeds see the same times.
         const uint32_t msNow = static_cast<uint32_t>((iNext - cbBuffered) * 3);
         INPUT_RECORD rgir[kMaxRecordsPerInput];
-        const ParseResult result = ParseInputBytes(&state, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, rgir);
+        const ParseResult result = pfnParse(&state, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, rgir);
         Check(result.cRecords <= kMaxRecordsPerInput);
         if (result.status == ParseStatus::kNeedMore) {
             Check(!fNoMoreBytes);
@@ -114,16 +125,17 @@ void Feed(const uint8_t *pbData, size_t cbData, size_t cbFirstChunk, Transcript 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
 {
-    if (cbData < 1 || cbData > kReaderBufferBytes)
+    if (cbData < 1 || cbData > kInputBufferBytes)
         return 0;
     // The first byte picks the cut; the rest is the terminal's output.
     const size_t cbInput = cbData - 1;
     const uint8_t *pbInput = pbData + 1;
-    Feed(pbInput, cbInput, cbInput, &g_whole);
+    Feed(ParseInputBytes, pbInput, cbInput, cbInput, &g_whole);
     const size_t cbCut = cbInput == 0 ? 0 : pbData[0] % (cbInput + 1);
-    Feed(pbInput, cbInput, cbCut, &g_split);
-    Check(g_whole.cRecords == g_split.cRecords);
-    for (size_t i = 0; i < g_whole.cRecords; ++i)
-        Check(SameRecord(g_whole.rgir[i], g_split.rgir[i]));
+    Feed(ParseInputBytes, pbInput, cbInput, cbCut, &g_split);
+    CheckSameTranscript(g_whole, g_split);
+    // The quick path for the common shapes says what the general grammar says.
+    Feed(ParseInputBytesGeneral, pbInput, cbInput, cbCut, &g_general);
+    CheckSameTranscript(g_split, g_general);
     return 0;
 }

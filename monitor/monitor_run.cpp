@@ -1,5 +1,6 @@
 #include "monitor/monitor_run.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cwchar>
 
@@ -10,8 +11,9 @@ namespace {
 HANDLE hConsoleIn = nullptr;
 DWORD dwOldMode = 0;
 // Set once GetConsoleMode has filled dwOldMode: a mode that was never read is
-// never written back.
-volatile bool fOldModeSaved = false;
+// never written back. Atomic: the control handler reads it on a thread of its
+// own.
+std::atomic<bool> fOldModeSaved{false};
 
 // Runs on a thread of its own when the console ends the process (Ctrl+Break,
 // the window closed, logoff, shutdown). FALSE lets the default handling go on.
@@ -40,8 +42,7 @@ int RunMonitor(const VariantProfile &profile)
     DWORD cNumRead = 0;
     int cPasses = 0;
 
-    hConsoleIn = nullptr;
-    dwOldMode = 0;
+    // A run of the tests' may follow another in the same process.
     fOldModeSaved = false;
 
     hConsoleIn = GetStdHandle(STD_INPUT_HANDLE);

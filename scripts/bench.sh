@@ -4,9 +4,11 @@
 # wprintf calls, and the real program end to end on a pseudo-terminal. Then
 # measures the executables (the Windows ones from a cross build), writes the
 # figures into BENCHMARKS.md and the parser plot into bench/parser-throughput.png.
+# The trees are the bench and bench-windows presets of CMakePresets.json.
 #   scripts/bench.sh [RUNS]   RUNS: program runs of 101 reads for each end-to-end figure (default 20)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 build="$root/build/bench"
 windows="$root/build/bench-windows"
 runs=${1:-20}
@@ -14,11 +16,10 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh" bench
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAMSEL_BUILD_BENCH=ON -DTAMSEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
-cmake -S "$root" -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DTAMSEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$windows" -j "$jobs" >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$jobs" >/dev/null
+cmake --preset bench-windows >/dev/null
+cmake --build --preset bench-windows -j "$jobs" >/dev/null
 
 out="$build/bench"
 # Repetitions in random order, so a busy machine slows every contestant alike.

@@ -5,32 +5,46 @@
 #                           valgrind, ssh)
 #   install-deps.sh bench   what scripts/bench.sh uses: libtermkey, Google Benchmark, the
 #                           cross compiler for the .exe sizes, matplotlib for the plot
+#   install-deps.sh package what scripts/package.sh uses: both compilers, and dpkg-shlibdeps
+#                           and file, with which CPack computes the .deb's Depends
+#   install-deps.sh screenshots
+#                           what scripts/screenshots.sh uses: the package set, X, xterm,
+#                           Wine and ImageMagick's import
 set -euo pipefail
 
 what=${1:-all}
 
 host_packages=(g++ make cmake googletest libgtest-dev python3)
-all_packages=("${host_packages[@]}"
+package_packages=("${host_packages[@]}"
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 dpkg-dev file)
+# The package tests install the .deb into a scratch root, render its manual
+# page and check it with lintian.
+all_packages=("${package_packages[@]}"
   clang libclang-rt-14-dev libbenchmark-dev libtermkey-dev pkg-config ncurses-bin
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
   tmux xvfb xterm xdotool openbox x11-utils valgrind
-  openssh-server openssh-client)
+  openssh-server openssh-client
+  lintian man-db groff-base)
 bench_packages=("${host_packages[@]}"
   libbenchmark-dev libtermkey-dev pkg-config ncurses-bin
   g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-matplotlib)
+screenshot_packages=("${package_packages[@]}"
+  wine wine32:i386 xvfb xterm xdotool openbox x11-utils fonts-dejavu-core imagemagick)
 
 case "$what" in
   host) wanted=("${host_packages[@]}") ;;
   all) wanted=("${all_packages[@]}") ;;
   bench) wanted=("${bench_packages[@]}") ;;
-  *) echo "usage: $0 [host|all|bench]" >&2; exit 2 ;;
+  package) wanted=("${package_packages[@]}") ;;
+  screenshots) wanted=("${screenshot_packages[@]}") ;;
+  *) echo "usage: $0 [host|all|bench|package|screenshots]" >&2; exit 2 ;;
 esac
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
-if [ "$what" = all ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+# Wine's 32-bit half comes from the i386 architecture.
+if [[ " ${wanted[*]} " == *" wine32:i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
   need_update=1
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs whatever is missing, builds everything (host, sanitizers, the
-# 32-bit Windows cross build) and runs every test.
+# 32-bit Windows cross build, the packages) and runs every test. Each tree is
+# a preset of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,16 +11,20 @@ jobs=$(nproc)
 step() { printf '\n=== %s\n' "$*"; }
 
 step "host build (g++)"
-cmake -S . -B build/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMSEL_BUILD_BENCH=ON
-cmake --build build/host -j"$jobs"
-ctest --test-dir build/host --output-on-failure -j"$jobs"
+cmake --preset host
+cmake --build --preset host -j"$jobs"
+ctest --preset host -j"$jobs"
 
 step "host build (clang, address and undefined-behaviour sanitizers, fuzzing)"
-CXX=clang++ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug \
-  -DTAMSEL_SANITIZE=address,undefined -DTAMSEL_BUILD_FUZZ=ON
-cmake --build build/sanitize -j"$jobs"
-ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+cmake --preset sanitize
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs"
 
 step "Windows build (mingw-w64 i686, tests under Wine)"
 scripts/build-windows.sh
-ctest --test-dir build/windows --output-on-failure -j"$jobs"
+ctest --preset windows -j"$jobs"
+
+step "packages (Release builds, CPack), tested as installed"
+scripts/package.sh
+ctest --preset release -j"$jobs"
+ctest --preset windows-release -j"$jobs"

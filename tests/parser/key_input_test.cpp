@@ -1,7 +1,7 @@
 // Single bytes and ESC-prefixed bytes: printable text, control keys, Alt.
 #include <gtest/gtest.h>
 
-#include "console/key_table.h"
+#include "console/parser/key_table.h"
 #include "tests/parser/parser_feed.h"
 #include "tests/support/modifier_keys.h"
 

@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/key_table.h"
+#include "console/parser/key_table.h"
 
 namespace {
 
-constexpr size_t kReaderBufferBytes = 4096;
 
 std::string Hex(uint32_t u, int cDigits)
 {
@@ -52,10 +51,16 @@ std::string DescribeRecord(const INPUT_RECORD &ir)
     }
 }
 
-Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chunks, uint32_t msNow)
+namespace {
+
+using ParseFunction = ParseResult (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
+                                      INPUT_RECORD *);
+
+Records FeedChunksTo(ParseFunction pfnParse, InputParserState *pState, const std::vector<std::string> &chunks,
+                     uint32_t msNow)
 {
     Records records;
-    uint8_t rgbBuffer[kReaderBufferBytes];
+    uint8_t rgbBuffer[kInputBufferBytes];
     size_t cbBuffered = 0;
     size_t iChunk = 0;
     for (;;) {
@@ -64,24 +69,24 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
             if (fNoMoreBytes)
                 break;
             const std::string &chunk = chunks[iChunk++];
-            EXPECT_LE(chunk.size(), kReaderBufferBytes);
+            EXPECT_LE(chunk.size(), kInputBufferBytes);
             std::memcpy(rgbBuffer, chunk.data(), chunk.size());
             cbBuffered = chunk.size();
             continue;
         }
         INPUT_RECORD rgir[kMaxRecordsPerInput];
         std::memset(rgir, 0xCC, sizeof(rgir));
-        const ParseResult result = ParseInputBytes(pState, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, rgir);
+        const ParseResult result = pfnParse(pState, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, rgir);
         EXPECT_LE(result.cRecords, kMaxRecordsPerInput);
         EXPECT_LE(result.cbConsumed, cbBuffered);
         if (result.status == ParseStatus::kNeedMore) {
             EXPECT_FALSE(fNoMoreBytes) << "kNeedMore although no more bytes come";
             EXPECT_EQ(result.cbConsumed, 0u);
             EXPECT_EQ(result.cRecords, 0u);
-            if (fNoMoreBytes || cbBuffered == kReaderBufferBytes)
+            if (fNoMoreBytes || cbBuffered == kInputBufferBytes)
                 break; // stuck; reported above
             const std::string &chunk = chunks[iChunk++];
-            const size_t cbCopy = std::min(chunk.size(), kReaderBufferBytes - cbBuffered);
+            const size_t cbCopy = std::min(chunk.size(), kInputBufferBytes - cbBuffered);
             EXPECT_EQ(cbCopy, chunk.size()) << "the reader's buffer would be full";
             std::memcpy(rgbBuffer + cbBuffered, chunk.data(), cbCopy);
             cbBuffered += cbCopy;
@@ -96,6 +101,21 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
         std::memmove(rgbBuffer, rgbBuffer + result.cbConsumed, cbBuffered - result.cbConsumed);
         cbBuffered -= result.cbConsumed;
     }
+    return records;
+}
+
+} // namespace
+
+Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chunks, uint32_t msNow)
+{
+    // The quick path for the common shapes must say exactly what the
+    // general grammar says, down to the state it leaves.
+    InputParserState stateGeneral = *pState;
+    const Records general = FeedChunksTo(ParseInputBytesGeneral, &stateGeneral, chunks, msNow);
+    const Records records = FeedChunksTo(ParseInputBytes, pState, chunks, msNow);
+    EXPECT_EQ(records, general) << "the quick path and the general grammar differ";
+    EXPECT_EQ(std::memcmp(pState, &stateGeneral, sizeof(stateGeneral)), 0)
+        << "the quick path and the general grammar leave different states";
     return records;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/input_parser.h"
+#include "console/parser/input_parser.h"
 
 // One line per record, so a mismatch reads as text.
 using Records = std::vector<std::string>;

@@ -2,7 +2,7 @@
 // sequences that stand for no key at all.
 #include <gtest/gtest.h>
 
-#include "console/key_table.h"
+#include "console/parser/key_table.h"
 #include "tests/parser/parser_feed.h"
 #include "tests/support/modifier_keys.h"
 

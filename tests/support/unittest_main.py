@@ -12,6 +12,7 @@ of the arguments go to unittest.
 """
 
 import argparse
+import contextlib
 import os
 import sys
 import unittest
@@ -58,8 +59,11 @@ def skip_file(reason):
     sys.exit(SKIP)
 
 
-def main(*options, repeated=(), flags=(), required=()):
-    """Reads the options (parse) and runs the file's tests, or lists them."""
+def main(*options, repeated=(), flags=(), required=(), around=None):
+    """Reads the options (parse) and runs the file's tests, or lists them.
+    around, where given, is called once the options are read and returns a
+    context manager the tests run in: what a whole file needs made first and
+    removed after (a package unpacked, say)."""
     rest = parse(*options, repeated=repeated, flags=flags, required=required)
     module = sys.modules["__main__"]
     if "--list" in rest:
@@ -67,7 +71,9 @@ def main(*options, repeated=(), flags=(), required=()):
         for test in sorted(_each_test(suite), key=lambda t: t.id()):
             print(test.id().split(".", 1)[1])  # without the module's name
         sys.exit(0)
-    unittest.main(module=module, argv=[sys.argv[0]] + rest, verbosity=2)
+    with (around() if around is not None else contextlib.nullcontext()):
+        run = unittest.main(module=module, argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
+    sys.exit(not run.result.wasSuccessful())
 
 
 def _each_test(suite):

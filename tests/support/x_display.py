@@ -1,8 +1,8 @@
-"""A virtual X display of a test's own, and the ending of what a test started
-on it. Standard library only.
+"""A virtual X display of a test's own, a window manager on it, and the
+ending of what a test started there. Standard library only.
 
     sys.path.insert(0, <tests/support>)
-    from x_display import start_xvfb, end_group
+    from x_display import start_xvfb, start_window_manager, end_group
 """
 
 import os
@@ -54,3 +54,23 @@ def end_group(process, grace=5.0):
             return
         except subprocess.TimeoutExpired:
             pass
+
+
+def start_window_manager(started, env, timeout=20.0):
+    """Starts openbox on the display of env, in a process group of its own,
+    adds it to the list started, and returns once it manages windows (the
+    root window names its check window), so that xdotool can activate,
+    move and resize them."""
+    started.append(subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                    start_new_session=True))
+    deadline = time.monotonic() + timeout
+    while True:
+        check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, timeout=timeout)
+        if b"window id" in check.stdout:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError("the window manager did not start")
+        time.sleep(0.05)

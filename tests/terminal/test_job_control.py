@@ -21,6 +21,8 @@ PRESSED = "Key event: key pressed"
 RELEASED = "Key event: key released"
 PROMPT = b"PROMPT$ "
 FOCUS_ON = b"\x1b[?1004h"
+# What the shell says of a stopped job (with set -b: as it stops).
+JOB_STOPPED = b"Stopped"
 
 
 def reports_left_on(output):
@@ -59,13 +61,14 @@ class Shell:
                                   env={"PS1": PROMPT.decode(), "HISTFILE": "/dev/null"})
         test.addCleanup(self.session.close)
         self.wait_prompt()
+        # Job changes are reported as they happen, not at the next prompt.
+        self.session.send(b"set -b\r")
+        self.wait_prompt()
 
     def wait_prompt(self):
         seen = self.session.output.count(PROMPT)
         self.session.pump_until(lambda: self.session.output.count(PROMPT) > seen, what="the prompt")
 
-    def wait_state(self, pid, states, what):
-        self.session.pump_until(lambda: process_state(pid) in states, what=what)
 
 
 class JobControlTest(unittest.TestCase):
@@ -97,14 +100,18 @@ class JobControlTest(unittest.TestCase):
                     turned_on = session.output.count(FOCUS_ON)
                     os.kill(tamsel, signal.SIGTSTP)
                     shell.wait_prompt()
+                    stops = session.output.count(JOB_STOPPED)
                     self.assertEqual(reports_left_on(session.output), [])
                     if resume == "bg":
                         session.send(b"bg\r")
                     else:
                         os.kill(tamsel, signal.SIGCONT)
                     # Continued in the background, it stops again as soon as
-                    # it tries to take the terminal.
-                    shell.wait_state(tamsel, "T", "the stop on taking the terminal from the background")
+                    # it tries to take the terminal; fg is typed once the
+                    # shell has seen that stop, as a person would.
+                    session.pump_until(lambda: session.output.count(JOB_STOPPED) > stops,
+                                       what="the stop on taking the terminal from the background")
+                    self.assertEqual(process_state(tamsel), "T")
                     self.assertEqual(reports_left_on(session.output), [])
                     session.send(b"fg\r")
                     session.pump_until(lambda: session.output.count(FOCUS_ON) > turned_on,

@@ -87,9 +87,16 @@ class TmuxPasteTest(unittest.TestCase):
                     os.path.exists(report) and os.path.getsize(report) > 0)
         wait_until(started, what="the run")
         tmux.paste(data)
-        wait_until(lambda: os.path.exists(os.path.join(workdir, "status")), timeout=60,
-                   what="the run to end")
-        with open(os.path.join(workdir, "status")) as f:
+        status = os.path.join(workdir, "status")
+
+        def status_written():
+            # The shell makes the file before echo writes to it.
+            if not os.path.exists(status):
+                return False
+            with open(status) as f:
+                return f.read().endswith("\n")
+        wait_until(status_written, timeout=60, what="the run to end")
+        with open(status) as f:
             self.assertEqual(f.read(), "status=0\n")
         with open(report) as f:
             self.assertTrue(f.readline().startswith("Old Mode 0x"))
@@ -98,7 +105,7 @@ class TmuxPasteTest(unittest.TestCase):
         wait_until(lambda: tmux.current_command() == "bash", what="the shell")
         tmux.type_line("echo clean > marker")
         marker = os.path.join(workdir, "marker")
-        wait_until(lambda: os.path.exists(marker) and os.path.getsize(marker) > 0, what="the marker")
+        wait_until(lambda: os.path.exists(marker) and open(marker).read().endswith("\n"), what="the marker")
         time.sleep(0.5)  # anything the shell was still given would run by now
         with open(marker) as f:
             self.assertEqual(f.read(), "clean\n")

@@ -1,4 +1,4 @@
-#include "console/terminal_mode.h"
+#include "console/unix/input_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 """Reads what the Windows tests check in a PE image: the file and optional
-headers, the imported DLLs and the resource tree."""
+headers, the imported DLLs, the resource tree and the version resource."""
 
 import struct
 
@@ -8,7 +8,9 @@ PE32_MAGIC = 0x010B
 SUBSYSTEM_WINDOWS_CUI = 3
 IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002
 IMAGE_FILE_DLL = 0x2000
+RT_VERSION = 16
 RT_MANIFEST = 24
+VS_FIXEDFILEINFO_SIGNATURE = 0xFEEF04BD
 
 _DIRECTORY_IMPORT = 1
 _DIRECTORY_RESOURCE = 2
@@ -118,3 +120,80 @@ class PeImage:
 def read_pe(path):
     with open(path, "rb") as f:
         return PeImage(f.read())
+
+
+class VersionInfo:
+    """A VS_VERSIONINFO resource: the numbers of VS_FIXEDFILEINFO, the
+    strings of each StringFileInfo table ({"040904b0": {name: text}}) and the
+    VarFileInfo translations [(language, code page)]."""
+
+    def __init__(self, data):
+        key, fixed, children, _ = _version_block(data, 0)
+        if key != "VS_VERSION_INFO":
+            raise PeFormatError("version resource keyed %r" % key)
+        if len(fixed) != 52:
+            raise PeFormatError("VS_FIXEDFILEINFO of %d bytes" % len(fixed))
+        (signature, _, file_ms, file_ls, product_ms, product_ls, self.flags_mask, self.flags,
+         self.file_os, self.file_type, self.file_subtype, _, _) = struct.unpack("<13I", fixed)
+        if signature != VS_FIXEDFILEINFO_SIGNATURE:
+            raise PeFormatError("VS_FIXEDFILEINFO signature 0x%08x" % signature)
+        self.file_version = (file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16, file_ls & 0xFFFF)
+        self.product_version = (product_ms >> 16, product_ms & 0xFFFF,
+                                product_ls >> 16, product_ls & 0xFFFF)
+        self.strings = {}
+        self.translations = []
+        for name, _, grandchildren in children:
+            if name == "StringFileInfo":
+                for table, _, entries in grandchildren:
+                    self.strings[table] = {entry: text for entry, text, _ in entries}
+            elif name == "VarFileInfo":
+                for var, value, _ in grandchildren:
+                    if var == "Translation":
+                        self.translations += [struct.unpack_from("<HH", value, i)
+                                              for i in range(0, len(value) - 3, 4)]
+
+
+def _version_block(data, at):
+    """One block of a version resource at the offset: its key, its value
+    (text for a text block, bytes otherwise), its children as (key, value,
+    children), and the offset just past it."""
+    length, value_length, kind = struct.unpack_from("<HHH", data, at)
+    end = at + length
+    if length < 6 or end > len(data):
+        raise PeFormatError("version block of %d bytes at %d" % (length, at))
+    key_end = at + 6
+    while data[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+        if key_end >= end:
+            raise PeFormatError("version block key without its end")
+    key = data[at + 6:key_end].decode("utf-16-le")
+    position = _aligned(key_end + 2)
+    if kind == 1:
+        # A text value's length counts UTF-16 units, its NUL included.
+        value = data[position:position + 2 * value_length].decode("utf-16-le").rstrip("\0")
+        position += 2 * value_length
+    else:
+        value = data[position:position + value_length]
+        position += value_length
+    children = []
+    position = _aligned(position)
+    while position < end:
+        child_key, child_value, grandchildren, position = _version_block(data, position)
+        children.append((child_key, child_value, grandchildren))
+        position = _aligned(position)
+    return key, value, children, end
+
+
+def _aligned(offset):
+    return (offset + 3) & ~3
+
+
+def version_info(image):
+    """The image's version resource with id 1, or None."""
+    found = [data for (kind, name, _), data in image.resources().items()
+             if kind == RT_VERSION and name == 1]
+    if not found:
+        return None
+    if len(found) > 1:
+        raise PeFormatError("version resource 1 in more than one language")
+    return VersionInfo(found[0])

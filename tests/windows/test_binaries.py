@@ -1,7 +1,13 @@
 """The built .exe files as binaries: 32-bit console programs, each with its
-manifest, self-contained, and the mouse texts only where they belong.
+manifest and version resource, self-contained, and the mouse texts only where
+they belong.
 
-    test_binaries.py --tamsel PATH --nomouse PATH [--mingw] [unittest options]
+    test_binaries.py --tamsel PATH --nomouse PATH --version X.Y.Z --license PATH
+                     [--mingw] [unittest options]
+
+--version is the project's version, --license the LICENSE whose copyright
+line the programs carry. The package tests run these cases on the .exe files
+of the zip, with the same options.
 """
 
 import os
@@ -27,7 +33,26 @@ SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "ntdll.dll", "user3
 MINGW_RUNTIME = re.compile(r"^(libgcc|libstdc\+\+|libwinpthread|libssp|libatomic|libquadmath|"
                            r"libgomp|mingw)", re.IGNORECASE)
 
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+
+VOS_NT_WINDOWS32 = 0x00040004
+VFT_APP = 0x00000001
+US_ENGLISH_UNICODE = (0x0409, 1200)
+
+
+def version():
+    """The project's version, (major, minor, patch)."""
+    return tuple(int(part) for part in ARGS.version.split("."))
+
+
+def copyright_line():
+    """The copyright line of the LICENSE, which the programs carry."""
+    with open(ARGS.license, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("Copyright "):
+                return line.strip()
+    raise AssertionError("no copyright line in " + ARGS.license)
 
 
 def contents(name):
@@ -62,6 +87,40 @@ class Manifest(unittest.TestCase):
                 self.assertEqual(len(levels), 1, data.decode("utf-8", "replace"))
                 self.assertEqual(levels[0].get("level"), "asInvoker")
                 self.assertEqual(levels[0].get("uiAccess"), "false")
+
+
+class Version(unittest.TestCase):
+    def test_version_resource_names_the_program_and_the_projects_version(self):
+        text = "%d.%d.%d" % version()
+        for name in PROGRAMS:
+            with self.subTest(name):
+                info = pe_image.version_info(pe_image.read_pe(program(name)))
+                self.assertIsNotNone(info, "no version resource")
+                self.assertEqual(info.file_version, version() + (0,))
+                self.assertEqual(info.product_version, version() + (0,))
+                self.assertEqual((info.file_os, info.file_type, info.flags),
+                                 (VOS_NT_WINDOWS32, VFT_APP, 0))
+                # One table, in the language and code page the translation names.
+                self.assertEqual(info.translations, [US_ENGLISH_UNICODE])
+                self.assertEqual(list(info.strings), ["%04x%04x" % US_ENGLISH_UNICODE])
+                strings = info.strings["040904b0"]
+                self.assertEqual(strings["FileVersion"], text)
+                self.assertEqual(strings["ProductVersion"], text)
+                self.assertEqual(strings["ProductName"], "tamsel")
+                self.assertEqual(strings["OriginalFilename"], name + ".exe")
+                self.assertEqual(strings["InternalName"], name)
+                self.assertEqual(strings["LegalCopyright"], copyright_line())
+                self.assertTrue(strings["FileDescription"].startswith(name + ": "),
+                                strings["FileDescription"])
+
+    def test_manifest_carries_the_same_version(self):
+        for name in PROGRAMS:
+            with self.subTest(name):
+                resources = pe_image.read_pe(program(name)).resources()
+                (data,) = [d for key, d in resources.items() if key[0] == pe_image.RT_MANIFEST]
+                (identity,) = ET.fromstring(data).iter(ASM_V1 + "assemblyIdentity")
+                self.assertEqual(identity.get("version"), "%d.%d.%d.0" % version())
+                self.assertEqual(identity.get("name"), "tamsel." + name)
 
 
 class Texts(unittest.TestCase):
@@ -101,4 +160,4 @@ class Imports(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    main(flags=("mingw",), required=("tamsel", "nomouse"))
+    main("version", "license", flags=("mingw",), required=("tamsel", "nomouse", "version", "license"))

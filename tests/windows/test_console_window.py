@@ -47,7 +47,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from unittest_main import ARGS, PROGRAMS, main, program  # noqa: E402
 from waiting import Timeout, wait_until  # noqa: E402
-from wine_prefix import create, windows_path  # noqa: E402
+from wine_console import (WINDOW_CELLS, console_windows, prepare_prefix, run_quiet,  # noqa: E402
+                          wine_environment, windows_path)
 from x_display import end_group, start_xvfb  # noqa: E402
 
 # Wine's programs are ended at once: the prefix's server is stopped right
@@ -57,16 +58,6 @@ WINE_GRACE = 0
 START_TIMEOUT = 120.0
 ACTION_TIMEOUT = 20.0
 RUN_KEYS = 101  # a key typed alone is at least one read
-
-# 80 by 25 cells, the buffer no taller than the window, the menu on Ctrl+right click.
-CONSOLE_SETTINGS = """REGEDIT4
-
-[HKEY_CURRENT_USER\\Console]
-"MenuMask"=dword:00000008
-"ScreenBufferSize"=dword:00190050
-"WindowSize"=dword:00190050
-"""
-WINDOW_CELLS = (80, 25)
 
 OLD_MODE = re.compile(r"^Old Mode 0x[0-9a-f]{8}$")
 BUFFER_SIZE = re.compile(r"^Console screen buffer is ([1-9][0-9]*) columns by ([1-9][0-9]*) rows\.$")
@@ -102,11 +93,6 @@ ACTIONS = [
 ]
 
 
-def run_quiet(argv, env, timeout=30):
-    return subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, timeout=timeout)
-
-
 def text_lines(path):
     try:
         with open(path, "rb") as f:
@@ -139,9 +125,7 @@ class ConsoleWindow(unittest.TestCase):
             cls.tearDownClass()
             raise
 
-        env = dict(os.environ, DISPLAY=display, WINEPREFIX=os.path.abspath(ARGS.prefix),
-                   LC_ALL="C.UTF-8")
-        env.pop("WAYLAND_DISPLAY", None)
+        env = wine_environment(display, ARGS.prefix)
         cls.env = env
 
         # A window manager, for xdotool to activate and resize windows.
@@ -149,14 +133,7 @@ class ConsoleWindow(unittest.TestCase):
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                             stderr=subprocess.DEVNULL, start_new_session=True))
         try:
-            create(ARGS.runner, ARGS.wineserver, env)
-            # Every console window reads these when it opens.
-            settings = os.path.join(ARGS.prefix, "console-settings.reg")
-            with open(settings, "w") as f:
-                f.write(CONSOLE_SETTINGS.replace("\n", "\r\n"))
-            imported = run_quiet(ARGS.runner + ["reg", "import", windows_path(settings)], env)
-            if imported.returncode != 0:
-                raise AssertionError("reg import failed:\n" + imported.stdout.decode(errors="replace"))
+            prepare_prefix(ARGS.runner, ARGS.wineserver, ARGS.prefix, env)
         except BaseException:
             cls.tearDownClass()
             raise
@@ -213,10 +190,7 @@ class ConsoleWindow(unittest.TestCase):
                       % ("\n".join(self.report_lines()), "\n".join(self.probe_log())))
 
     def console_windows(self):
-        found = subprocess.run([self.xdotool_path, "search", "--onlyvisible", "--name", "cmd.exe"],
-                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               timeout=30)
-        return found.stdout.decode().split()
+        return console_windows(self.xdotool_path, self.env)
 
     def open_window(self, name, probe_args=(), interactive=True):
         """Starts the program under the probe in a new console window and

@@ -1,0 +1,50 @@
+// Terminal input bytes -> console input records. Pure: no I/O, no clock, no
+// allocation; the caller owns the bytes, the time and the decision that no
+// more bytes are coming.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console_api.h"
+#include "console/parser/parse_status.h"
+#include "console/parser/parser_state.h"
+
+// Most records one call can make: a character outside the BMP typed with
+// Shift, Alt and Ctrl is two UTF-16 units, each a down/up pair wrapped in
+// three modifier pairs.
+constexpr size_t kMaxRecordsPerInput = 16;
+
+// The most bytes a caller holds unparsed: the console reader's buffer. A
+// caller whose buffer is full is never asked to wait for more.
+constexpr size_t kInputBufferBytes = 4096;
+
+// Kept to twelve bytes: the hot path returns it in registers.
+struct ParseResult {
+    ParseStatus status;
+    uint32_t cbConsumed; // bytes taken from the front of the input; 0 for kNeedMore
+    uint32_t cRecords;   // records written to the output
+};
+
+void InitInputParser(InputParserState *pState);
+
+// True while an input whose bytes were all taken has not ended yet (the
+// tail of an over-long sequence): the wait for its next byte still runs.
+bool IsInputUnfinished(const InputParserState &state);
+// No byte came within the wait: that input has ended, and what comes next
+// is input of its own.
+void EndInputAfterPause(InputParserState *pState);
+
+// Parses the one key, report or character at the front of pbInput and writes
+// its records to pirOut, which has room for kMaxRecordsPerInput records.
+// fNoMoreBytes says that no byte follows within the wait, so an incomplete
+// start (a lone ESC, half a UTF-8 character) must be decided now; with it set
+// and cbInput > 0 the result is never kNeedMore. msNow is a millisecond clock
+// reading (it may wrap) used only for double clicks.
+ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
+                            bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut);
+
+// The same, through the general grammar alone: no quick path for the common
+// shapes. The parser tests and the fuzzer check that both give the same.
+ParseResult ParseInputBytesGeneral(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
+                                   bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut);

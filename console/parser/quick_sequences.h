@@ -1,0 +1,22 @@
+// A shortcut for the shapes nearly every key and mouse report take: "SS3 X",
+// "CSI X", "CSI 1;P X", "CSI n[;P] ~" and "CSI < b;x;y M|m", with plain
+// numbers, framed, read and written in one pass over the bytes. It takes only
+// what it reads exactly as the general grammar would, and leaves everything
+// else to it; the parser tests and the fuzzer run every input both ways and
+// compare the records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console_api.h"
+#include "console/parser/parser_state.h"
+
+struct QuickTaken {
+    size_t cb; // 0: not a shape this path reads; nothing written
+    size_t cRecords;
+};
+
+// pb[0] is ESC, pb[1] a CSI or SS3 introducer, and cb > 2.
+QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
+                              INPUT_RECORD *pirOut);

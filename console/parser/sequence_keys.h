@@ -1,0 +1,27 @@
+// What key a control sequence names, with the modifiers it carries.
+#pragma once
+
+#include "console/parser/csi_params.h"
+#include "console/parser/key_strokes.h"
+#include "console/parser/key_table.h"
+#include "console/parser/parse_status.h"
+
+// Each decoder says kKey when the stroke is filled in, kNoRecords for a
+// kitty key-release report (the press already made the records), and
+// kUnknown for a key this parser does not know or malformed numbers.
+
+// The xterm modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4. Meta and the
+// kitty-only bits have no console key to wrap with and are dropped.
+DWORD ModifiersFromParam(uint32_t uParam);
+
+// "CSI [1;P] A", "SS3 P" and the like: a key named by its final byte.
+SequenceKind DecodeFinalByteKey(const KeyInfo &key, const CsiParams &params, KeyStroke *pStroke);
+
+// "CSI n [;P] ~", including modifyOtherKeys' "CSI 27;P;code ~".
+SequenceKind DecodeTildeKey(const CsiParams &params, KeyStroke *pStroke);
+
+// rxvt's "CSI n $|^|@": the key of "CSI n ~" with the modifiers of the final.
+SequenceKind DecodeRxvtKey(const CsiParams &params, DWORD dwMods, KeyStroke *pStroke);
+
+// kitty's "CSI code[:shifted] [; mods[:event]] u".
+SequenceKind DecodeKittyKey(const CsiParams &params, KeyStroke *pStroke);

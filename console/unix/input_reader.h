@@ -1,0 +1,23 @@
+// Terminal bytes -> queued console input records, for ReadConsoleInputW.
+#pragma once
+
+#include "console/console_api.h"
+
+// How long a lone ESC waits for its next byte before it is the Escape key:
+// short, as a person waits for the key.
+constexpr int kEscapeWaitMs = 30;
+
+// How long a sequence begun beyond its ESC ("ESC [", "ESC O", part of a
+// mouse report, a string), half a UTF-8 character, or the tail of an
+// over-long sequence waits for its next byte before it is taken as cut: long
+// enough for a slow link, which can split a sequence anywhere.
+constexpr int kSequenceWaitMs = 500;
+
+// Without SIGWINCH (the terminal is not the controlling one), how often the
+// window's size is looked at while the reader waits.
+constexpr int kWindowSizePollMs = 250;
+
+// Blocks until at least one record is queued, then moves up to cMax of them,
+// oldest first, to pirOut. False once the input has ended (end of file or a
+// hang-up) and every record made before that was handed out.
+bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead);

@@ -1,0 +1,412 @@
+#include "console/unix/terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "console/unix/fd_placement.h"
+#include "console/unix/signals.h"
+#include "console/unix/input_mode.h"
+#include "console/unix/tracking.h"
+
+namespace {
+
+// Read by the signal handlers, hence sig_atomic_t; tioFound is written once,
+// before any handler is installed, and only read after.
+volatile sig_atomic_t fdTerminal = -1;
+volatile sig_atomic_t fTermiosChanged = 0; // the terminal may differ from tioFound
+volatile sig_atomic_t trackingOn = 0;      // kTrack* reports the terminal was asked for
+termios tioFound;
+
+bool fFound = false;
+DWORD dwModeFound = 0;
+DWORD dwLayerBits = 0;
+bool fRunModeApplied = false; // a mode other than the found one is in force
+DWORD dwRunMode = 0;
+termios tioRun;
+COORD coordLastReported = {0, 0};
+bool fWindowSizePolled = false; // no SIGWINCH comes for this terminal
+bool fExitRestoreRegistered = false;
+bool fDumbTerminal = false; // TERM=dumb: the terminal understands no control sequence
+
+bool IsSameDevice(int fd, const struct stat &stInput)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == stInput.st_rdev;
+}
+
+// A descriptor of the layer's own for standard input's terminal: its own
+// open file, so non-blocking reads do not reach the shell's descriptor.
+// Failing that, standard input itself.
+int OpenTerminalOfInput()
+{
+    struct stat stInput;
+    if (fstat(STDIN_FILENO, &stInput) != 0)
+        return -1;
+    const int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    int fd = open("/dev/tty", kFlags);
+    if (fd >= 0 && !IsSameDevice(fd, stInput)) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        char szPath[256];
+        if (ttyname_r(STDIN_FILENO, szPath, sizeof(szPath)) == 0) {
+            fd = open(szPath, kFlags);
+            if (fd >= 0 && !IsSameDevice(fd, stInput)) {
+                close(fd);
+                fd = -1;
+            }
+        }
+    }
+    if (fd >= 0)
+        fd = MoveAboveStandardFds(fd);
+    return fd >= 0 ? fd : STDIN_FILENO;
+}
+
+// Writes all of the text; waits while the terminal's output is full.
+bool WriteToTerminal(const char *pch, size_t cch)
+{
+    while (cch > 0) {
+        ssize_t cbWritten = write(fdTerminal, pch, cch);
+        if (cbWritten > 0) {
+            pch += cbWritten;
+            cch -= static_cast<size_t>(cbWritten);
+        } else if (cbWritten < 0 && errno == EINTR) {
+            continue;
+        } else if (cbWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pfd = {fdTerminal, POLLOUT, 0};
+            if (poll(&pfd, 1, -1) < 0 && errno != EINTR)
+                return false;
+            if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Turns reports off, then on, until exactly trackWant is on. A report counts
+// as on from just before its sequence is written, so a signal arriving
+// meanwhile still turns it off.
+bool SetTracking(unsigned trackWant)
+{
+    unsigned trackOff = static_cast<unsigned>(trackingOn) & ~trackWant;
+    if (trackOff != 0) {
+        WriteToTerminal(kTrackingOff[trackOff].pch, kTrackingOff[trackOff].cch);
+        trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) & ~trackOff);
+    }
+    unsigned trackOn = trackWant & ~static_cast<unsigned>(trackingOn);
+    if (trackOn & kTrackMouse) {
+        trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) | kTrackMouse);
+        if (!WriteToTerminal(kMouseOnSequence, sizeof(kMouseOnSequence) - 1))
+            return false;
+    }
+    if (trackOn & kTrackFocus) {
+        trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) | kTrackFocus);
+        if (!WriteToTerminal(kFocusOnSequence, sizeof(kFocusOnSequence) - 1))
+            return false;
+    }
+    return true;
+}
+
+// tcsetattr reports success when any part of the change took: read back.
+bool SetTermios(const termios &tio)
+{
+    int rc;
+    do {
+        rc = tcsetattr(fdTerminal, TCSANOW, &tio);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        return false;
+    termios tioRead;
+    return tcgetattr(fdTerminal, &tioRead) == 0 && IsTermiosApplied(tio, tioRead);
+}
+
+bool ReadWindowSize(COORD *pcoordSize)
+{
+    winsize ws;
+    if (ioctl(fdTerminal, TIOCGWINSZ, &ws) != 0)
+        return false;
+    pcoordSize->X = static_cast<SHORT>(ws.ws_col > 0x7FFF ? 0x7FFF : ws.ws_col);
+    pcoordSize->Y = static_cast<SHORT>(ws.ws_row > 0x7FFF ? 0x7FFF : ws.ws_row);
+    return true;
+}
+
+bool IsForegroundOnTerminal()
+{
+    pid_t pgrp = tcgetpgrp(fdTerminal);
+    // Not the controlling terminal: no job control applies.
+    return pgrp < 0 || pgrp == getpgrp();
+}
+
+// Whether tcsetattr from the background stops the process, as it does for
+// a job of a shell, rather than going through.
+bool IsStoppedByBackgroundChange()
+{
+    struct sigaction sa;
+    sigset_t setMask;
+    if (sigaction(SIGTTOU, nullptr, &sa) != 0 || sigprocmask(SIG_BLOCK, nullptr, &setMask) != 0)
+        return false;
+    return !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == SIG_DFL && !sigismember(&setMask, SIGTTOU);
+}
+
+// What is still queued was typed for the run, raw, or is a mouse or focus
+// report: the shell would take it for garbage on its command line.
+void DiscardUnreadInput(int fd)
+{
+    while (tcflush(fd, TCIFLUSH) != 0 && errno == EINTR) {
+    }
+}
+
+int MsSince(const timespec &tsStart)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int>((ts.tv_sec - tsStart.tv_sec) * 1000 + (ts.tv_nsec - tsStart.tv_nsec) / 1000000);
+}
+
+// A terminal may still be writing what was sent for the run (the rest of a
+// paste, mouse reports sent before tracking went off): read it and throw it
+// away until the terminal has been quiet for a while, so none of it reaches
+// the shell. Only poll, read and clock_gettime: signal handlers call this.
+// Reading from the background would stop the process, so it is not tried.
+void DrainUnreadInput(int fd)
+{
+    const pid_t pgrp = tcgetpgrp(fd);
+    if (pgrp >= 0 && pgrp != getpgrp())
+        return;
+    // A read that would stop the process fails instead.
+    sigset_t setTtin, setOld;
+    sigemptyset(&setTtin);
+    sigaddset(&setTtin, SIGTTIN);
+    sigprocmask(SIG_BLOCK, &setTtin, &setOld);
+    timespec tsStart;
+    clock_gettime(CLOCK_MONOTONIC, &tsStart);
+    for (;;) {
+        const int msLeft = kDrainLimitMs - MsSince(tsStart);
+        if (msLeft <= 0)
+            break;
+        pollfd pfd = {fd, POLLIN, 0};
+        const int cReady = poll(&pfd, 1, msLeft < kDrainQuietMs ? msLeft : kDrainQuietMs);
+        if (cReady < 0 && errno == EINTR)
+            continue;
+        if (cReady <= 0 || !(pfd.revents & POLLIN))
+            break; // quiet for the interval, or hung up
+        char ab[4096];
+        const ssize_t cbRead = read(fd, ab, sizeof(ab));
+        if (cbRead <= 0 && !(cbRead < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)))
+            break;
+    }
+    sigprocmask(SIG_SETMASK, &setOld, nullptr);
+}
+
+// The reports a mode asks for, where the terminal can be asked at all.
+unsigned TrackingWanted(DWORD dwMode)
+{
+    return fDumbTerminal ? 0 : TrackingForInputMode(dwMode);
+}
+
+void RestoreTerminalAtExit()
+{
+    RestoreTerminal();
+}
+
+} // namespace
+
+bool OpenConsoleTerminal()
+{
+    if (!isatty(STDIN_FILENO))
+        return false;
+    if (fdTerminal < 0)
+        fdTerminal = OpenTerminalOfInput();
+    if (!fFound) {
+        if (tcgetattr(fdTerminal, &tioFound) != 0)
+            return false;
+        dwModeFound = InputModeFromTermios(tioFound);
+        const char *pszTerm = getenv("TERM");
+        fDumbTerminal = pszTerm != nullptr && strcmp(pszTerm, "dumb") == 0;
+        dwLayerBits = 0;
+        fFound = true;
+    }
+    return true;
+}
+
+int ConsoleTerminalFd()
+{
+    return fdTerminal;
+}
+
+bool ReadInputMode(DWORD *pdwMode)
+{
+    termios tio;
+    if (tcgetattr(fdTerminal, &tio) != 0)
+        return false;
+    *pdwMode = InputModeFromTermios(tio) | (dwLayerBits & ~kTermiosModeBits);
+    return true;
+}
+
+DWORD FoundInputMode()
+{
+    return dwModeFound;
+}
+
+DWORD LayerInputModeBits()
+{
+    return dwLayerBits;
+}
+
+bool ApplyInputMode(DWORD dwMode)
+{
+    sigset_t setOld;
+    BlockConsoleSignals(&setOld);
+    if (!InstallSignalHandlers()) {
+        RestoreSignalMask(setOld);
+        return false;
+    }
+    if (!fExitRestoreRegistered)
+        fExitRestoreRegistered = atexit(RestoreTerminalAtExit) == 0;
+
+    termios tioBefore;
+    if (tcgetattr(fdTerminal, &tioBefore) != 0) {
+        RestoreSignalMask(setOld);
+        return false;
+    }
+    const unsigned trackBefore = static_cast<unsigned>(trackingOn);
+    const sig_atomic_t fChangedBefore = fTermiosChanged;
+    const termios tioWant = TermiosForInputMode(tioFound, dwMode);
+    const unsigned trackWant = TrackingWanted(dwMode);
+
+    // The size is taken before anything changes: a window change made once
+    // the reports are on must be a change, not the size found at the start.
+    if ((dwMode & ENABLE_WINDOW_INPUT) && !(dwLayerBits & ENABLE_WINDOW_INPUT)) {
+        if (!ReadWindowSize(&coordLastReported))
+            coordLastReported = {0, 0};
+    }
+    // Reports go off while the terminal is still raw, and on only once it is.
+    SetTracking(trackBefore & trackWant);
+    fTermiosChanged = 1;
+    bool fOk = SetTermios(tioWant) && SetTracking(trackWant);
+    if (!fOk) {
+        SetTracking(trackBefore & static_cast<unsigned>(trackingOn));
+        if (SetTermios(tioBefore))
+            fTermiosChanged = fChangedBefore;
+        SetTracking(trackBefore);
+        RestoreSignalMask(setOld);
+        return false;
+    }
+
+    // SIGWINCH goes only to the foreground of the terminal's own session;
+    // tcgetpgrp fails on any terminal but the controlling one.
+    fWindowSizePolled = !IsWindowSignalHandled() || tcgetpgrp(fdTerminal) < 0;
+    dwLayerBits = dwMode & ~kTermiosModeBits;
+    dwRunMode = dwMode;
+    tioRun = tioWant;
+    fRunModeApplied = true;
+    RestoreSignalMask(setOld);
+    return true;
+}
+
+bool RestoreTerminal()
+{
+    if (fdTerminal < 0 || !fFound)
+        return true;
+    sigset_t setOld;
+    BlockConsoleSignals(&setOld);
+    const bool fChanged = trackingOn != 0 || fTermiosChanged;
+    SetTracking(0);
+    // Still raw: every byte the terminal sends is readable at once.
+    if (fChanged)
+        DrainUnreadInput(fdTerminal);
+    bool fOk = true;
+    if (fTermiosChanged) {
+        fOk = SetTermios(tioFound);
+        if (fOk)
+            fTermiosChanged = 0;
+    }
+    if (fChanged)
+        DiscardUnreadInput(fdTerminal);
+    dwLayerBits = 0;
+    fRunModeApplied = false;
+    RestoreSignalMask(setOld);
+    return fOk;
+}
+
+void ReapplyInputModeAfterContinue()
+{
+    // In the background the change waits for the foreground: SIGTTOU stops
+    // the process, and the continue that brings it back finishes the call.
+    // Where it would go through instead, it waits for the next continue.
+    if (!fRunModeApplied || (!IsForegroundOnTerminal() && !IsStoppedByBackgroundChange()))
+        return;
+    sigset_t setOld;
+    BlockConsoleSignals(&setOld);
+    fTermiosChanged = 1;
+    if (SetTermios(tioRun))
+        SetTracking(TrackingWanted(dwRunMode));
+    RestoreSignalMask(setOld);
+}
+
+bool IsWindowSizePolled()
+{
+    return fWindowSizePolled && (dwLayerBits & ENABLE_WINDOW_INPUT);
+}
+
+bool TakeWindowSizeChange(COORD *pcoordSize)
+{
+    if (!(dwLayerBits & ENABLE_WINDOW_INPUT))
+        return false;
+    COORD coord;
+    if (!ReadWindowSize(&coord))
+        return false;
+    if (coord.X == coordLastReported.X && coord.Y == coordLastReported.Y)
+        return false;
+    coordLastReported = coord;
+    *pcoordSize = coord;
+    return true;
+}
+
+void RestoreTerminalFromSignal()
+{
+    const int fd = fdTerminal;
+    if (fd >= 0 && (trackingOn != 0 || fTermiosChanged)) {
+        const unsigned trackOff = static_cast<unsigned>(trackingOn) & (kTrackMouse | kTrackFocus);
+        if (trackOff != 0) {
+            const char *pch = kTrackingOff[trackOff].pch;
+            size_t cch = kTrackingOff[trackOff].cch;
+            // One pass: a handler must not wait on a terminal that is full.
+            while (cch > 0) {
+                ssize_t cbWritten = write(fd, pch, cch);
+                if (cbWritten > 0) {
+                    pch += cbWritten;
+                    cch -= static_cast<size_t>(cbWritten);
+                } else if (!(cbWritten < 0 && errno == EINTR)) {
+                    break;
+                }
+            }
+            trackingOn = 0;
+        }
+        // A process in the background would be stopped by SIGTTOU.
+        sigset_t setTtou, setOld;
+        sigemptyset(&setTtou);
+        sigaddset(&setTtou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &setTtou, &setOld);
+        DrainUnreadInput(fd);
+        if (fTermiosChanged) {
+            while (tcsetattr(fd, TCSANOW, &tioFound) != 0 && errno == EINTR) {
+            }
+            fTermiosChanged = 0;
+        }
+        DiscardUnreadInput(fd);
+        sigprocmask(SIG_SETMASK, &setOld, nullptr);
+    }
+}

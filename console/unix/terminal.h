@@ -1,0 +1,49 @@
+// The terminal behind standard input: the one descriptor the layer uses for
+// termios, the window size, reads and control sequences; the mode found at
+// start; and the way back to it.
+#pragma once
+
+#include "console/console_api.h"
+
+// At every ending, input still arriving for the run is read and thrown away
+// until none has come for kDrainQuietMs, for at most kDrainLimitMs in all.
+constexpr int kDrainQuietMs = 50;
+constexpr int kDrainLimitMs = 2000;
+
+// True once standard input is a terminal and the layer holds a descriptor for
+// it; the first success also saves the terminal's settings as found.
+bool OpenConsoleTerminal();
+int ConsoleTerminalFd();
+
+// The mode word now in force: the terminal bits from termios, the rest as
+// last set.
+bool ReadInputMode(DWORD *pdwMode);
+// The mode word the terminal was found in.
+DWORD FoundInputMode();
+// The bits of the mode in force that the layer keeps itself (window, mouse
+// and those with no terminal meaning).
+DWORD LayerInputModeBits();
+
+// Puts a mode other than the found one in force. On failure the terminal is
+// left as it was before the call.
+bool ApplyInputMode(DWORD dwMode);
+// Puts back the very settings found, after turning off every report turned
+// on. Does nothing when nothing was changed.
+bool RestoreTerminal();
+// After the process was stopped and continued: the run's mode again. From
+// the background this stops the process (SIGTTOU) until it is brought to the
+// foreground, where the mode then goes on.
+void ReapplyInputModeAfterContinue();
+
+// With window input on, whether the reader must look at the window's size
+// itself: SIGWINCH comes only to the foreground of the terminal's own
+// session, and only while the layer handles it.
+bool IsWindowSizePolled();
+
+// With window input on: the terminal's size, when it differs from the size
+// last reported, which it then becomes.
+bool TakeWindowSizeChange(COORD *pcoordSize);
+
+// The same restore, with async-signal-safe calls only, for signal handlers
+// (which keep errno themselves).
+void RestoreTerminalFromSignal();

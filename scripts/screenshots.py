@@ -1,0 +1,198 @@
+"""Takes the README's two pictures: tamsel in xterm, and tamsel.exe in Wine's
+console window, each typed into a shell as a person would, then given two
+keys, a left and a right click, a wheel turn and a larger window. Each runs
+on an Xvfb display of its own with openbox, driven with xdotool, and is taken
+with ImageMagick's import. scripts/screenshots.sh builds the programs and
+runs this.
+
+    screenshots.py --tamsel PATH --exe PATH --prefix DIR --out DIR
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+
+from wine_console import console_windows, prepare_prefix, wine_environment  # noqa: E402
+from x_display import end_group, start_window_manager, start_xvfb  # noqa: E402
+
+TIMEOUT = 60.0
+# Wine's console window is drawn by another process than the one reading:
+# what an action gives shows up a moment later.
+WINE_SETTLE = 1.0
+ANY_SEQUENCE = re.compile(r"\x1b(\[[0-?]*[ -/]*[@-~]|\][^\x07]*\x07|[()][0-9A-Za-z]|[=>78])")
+
+# What each picture shows, after the Old Mode line: (xdotool action, lines it
+# gives).
+PRESSED, RELEASED = "Key event: key pressed", "Key event: key released"
+ACTIONS = [
+    (("type", "--delay", "120", "hi"), [PRESSED, RELEASED, PRESSED, RELEASED]),
+    (("click", "1"), ["Mouse event: left button down", "Mouse event: button up"]),
+    (("click", "3"), ["Mouse event: right button down", "Mouse event: button up"]),
+    (("click", "4"), ["Mouse event: vertical mouse wheel"]),
+]
+
+
+def wait_for(predicate, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise SystemExit("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Display:
+    """Xvfb, openbox and the processes started on them, ended together."""
+
+    def __init__(self):
+        self.started = []
+        self.env = dict(os.environ)
+        self.env.pop("WINDOWID", None)
+        self.env["DISPLAY"] = start_xvfb(self.started, TIMEOUT)
+        start_window_manager(self.started, self.env, TIMEOUT)
+
+    def start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True, **kwargs)
+        self.started.append(process)
+        return process
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              timeout=TIMEOUT).stdout.decode()
+
+    def take(self, window, path):
+        # The window with its frame, as a person sees it; no time stamps, so
+        # the same picture makes the same file.
+        subprocess.run(["import", "-frame", "-strip", "-window", window, "png:" + path], env=self.env,
+                       check=True, timeout=TIMEOUT)
+        print("%s: %d bytes" % (path, os.path.getsize(path)))
+
+    def close(self):
+        for process in reversed(self.started):
+            end_group(process, 0)
+
+
+def terminal_lines(log_path):
+    try:
+        with open(log_path, "rb") as f:
+            text = f.read().decode("utf-8", "replace")
+    except FileNotFoundError:
+        return []
+    text = ANY_SEQUENCE.sub("", text).replace("\r", "")
+    return [line for line in text.split("\n")[:-1] if line]
+
+
+def take_xterm(tamsel, out):
+    display = Display()
+    scratch = tempfile.mkdtemp(prefix="tamsel-shot-")
+    try:
+        log = os.path.join(scratch, "xterm.log")
+        # A plain shell, with tamsel found on the PATH as if installed.
+        display.env["PATH"] = os.path.dirname(os.path.abspath(tamsel)) + os.pathsep + display.env["PATH"]
+        display.env["PS1"] = "$ "
+        display.start(["xterm", "-title", "xterm", "-geometry", "80x24+0+0", "-fa", "DejaVu Sans Mono", "-fs", "11",
+                       "-l", "-lf", log, "-e", "sh"], cwd=scratch)
+        window = display.xdotool("search", "--sync", "--onlyvisible", "--class", "xterm").split()[0]
+        display.xdotool("windowactivate", "--sync", window)
+        # The pointer rests over the window from the start: a move would be reported.
+        display.xdotool("mousemove", "--window", window, 560, 300)
+        wait_for(lambda: os.path.exists(log) and b"$ " in open(log, "rb").read(), "the shell's prompt")
+        display.xdotool("type", "--delay", "60", "tamsel")
+        display.xdotool("key", "Return")
+        wait_for(lambda: "Old Mode 0x00000007" in terminal_lines(log), "tamsel to start")
+        wanted = terminal_lines(log)
+        for action, lines in ACTIONS:
+            display.xdotool(*action)
+            wanted += lines
+            wait_for(lambda: terminal_lines(log)[:len(wanted)] == wanted,
+                     "%r; the terminal shows %r" % (lines, terminal_lines(log)))
+        geometry = display.xdotool("getwindowgeometry", window)
+        width, height = map(int, re.search(r"Geometry: (\d+)x(\d+)", geometry).groups())
+        display.xdotool("windowsize", window, width + 90, height + 57)
+        wait_for(lambda: any(line.startswith("Console screen buffer is")
+                             for line in terminal_lines(log)), "the resize")
+        display.take(window, os.path.join(out, "tamsel-xterm.png"))
+    finally:
+        display.close()
+        shutil.rmtree(scratch, True)
+
+
+def running(program, prefix):
+    """Whether a process in the Wine prefix runs the program: Wine gives a
+    Windows program its command line as typed, so its first word may be the
+    name without .exe."""
+    mark = b"WINEPREFIX=" + os.path.abspath(prefix).encode()
+    for pid in os.listdir("/proc"):
+        if pid.isdigit():
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    first = f.read().split(b"\0")[0]
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    environment = f.read().split(b"\0")
+            except OSError:
+                continue
+            name = re.split(rb"[/\\]", first)[-1].lower()
+            if name in (program, program + b".exe") and mark in environment:
+                return True
+    return False
+
+
+def take_wine(exe, prefix, out):
+    wineserver = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
+    display = Display()
+    env = wine_environment(display.env["DISPLAY"], prefix)
+    display.env = env
+    try:
+        prepare_prefix(["wine"], wineserver, prefix, env)
+        # Where a Windows user would keep it: C:\tamsel, the shell started there.
+        folder = os.path.join(prefix, "drive_c", "tamsel")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(exe, os.path.join(folder, "tamsel.exe"))
+        # cls: the window starts with the prompt, without cmd's banner.
+        display.start(["wine", "wineconsole", "cmd", "/k", "cls"], cwd=folder)
+        wait_for(lambda: console_windows("xdotool", env), "the console window")
+        window = console_windows("xdotool", env)[0]
+        display.xdotool("windowactivate", "--sync", window)
+        display.xdotool("mousemove", "--window", window, 500, 300)
+        time.sleep(WINE_SETTLE)
+        display.xdotool("type", "--delay", "60", "tamsel")
+        display.xdotool("key", "Return")
+        wait_for(lambda: running(b"tamsel", prefix), "tamsel.exe to start")
+        time.sleep(WINE_SETTLE)
+        for action, _ in ACTIONS:
+            display.xdotool(*action)
+            time.sleep(WINE_SETTLE)
+        geometry = display.xdotool("getwindowgeometry", window)
+        width, height = map(int, re.search(r"Geometry: (\d+)x(\d+)", geometry).groups())
+        display.xdotool("windowsize", window, width + 80, height + 64)
+        time.sleep(WINE_SETTLE)
+        display.take(window, os.path.join(out, "tamsel-wine-console.png"))
+    finally:
+        subprocess.run([wineserver, "-k"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        display.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tamsel", required=True)
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--prefix", required=True, help="Wine prefix, made once and kept")
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    take_xterm(args.tamsel, args.out)
+    take_wine(args.exe, args.prefix, args.out)
+
+
+if __name__ == "__main__":
+    main()
