@@ -218,8 +218,8 @@ class ConsoleWindow(unittest.TestCase):
             return
         self.window = wait_until(lambda: [w for w in self.console_windows() if w not in earlier],
                                  ACTION_TIMEOUT, "a console window")[0]
-        self.xdotool("windowactivate", "--sync", window)
-        self.xdotool("mousemove", "--window", window, "100", "100")
+        self.xdotool("windowactivate", "--sync", self.window)
+        self.xdotool("mousemove", "--window", self.window, "100", "100")
 
     def act(self, *action):
         """Does the xdotool action, then types x as a marker, and returns the
