@@ -7,15 +7,14 @@
 set(TAMSEL_WINE_TESTS OFF)
 if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   set(TAMSEL_WINE_TESTS ON)
-  # No display (a Wine program that opens a window fails instead of showing
-  # it), no debug output, and no offer to install Mono or Gecko.
-  set(TAMSEL_WINE_ENVIRONMENT
-    "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix"
-    "WINEARCH=win32"
-    "WINEDEBUG=-all"
-    "WINEDLLOVERRIDES=mscoree,mshtml="
-    "DISPLAY="
-    "WAYLAND_DISPLAY=")
+  # The tree's prefix, Wine's settings (tests/support/wine.env, which the
+  # Python tests read too), and no display: a Wine program that opens a
+  # window fails instead of showing it.
+  set(wine_settings ${PROJECT_SOURCE_DIR}/tests/support/wine.env)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${wine_settings})
+  file(STRINGS ${wine_settings} wine_settings REGEX "^[A-Z_]+=")
+  set(TAMSEL_WINE_ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix" ${wine_settings}
+    "DISPLAY=" "WAYLAND_DISPLAY=")
 endif()
 
 # tamsel_add_test(NAME name [TIMEOUT seconds] [WINE REQUIRED|SETUP|CLEANUP|NONE]
@@ -64,7 +63,7 @@ function(tamsel_add_wine_prefix_fixture)
   foreach(part ${CMAKE_CROSSCOMPILING_EMULATOR})
     list(APPEND runner --runner ${part})
   endforeach()
-  set(script ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/wine_prefix.py
+  set(script ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/support/wine_prefix.py
       --wineserver ${TAMSEL_WINESERVER} ${runner})
   tamsel_add_test(NAME windows.wine_prefix.setup WINE SETUP COMMAND ${script} setup)
   tamsel_add_test(NAME windows.wine_prefix.cleanup TIMEOUT 60 WINE CLEANUP COMMAND ${script} cleanup)

@@ -1,12 +1,13 @@
 """The Wine prefixes the cross build's tests run in, each made once and kept
-in the build tree, and paths as the Windows programs in them name them.
-Standard library only.
+in the build tree, Wine's settings for them (wine.env), and paths as the
+Windows programs in them name them. Standard library only.
 
     wine_prefix.py setup --wineserver PATH --runner WINE...    make the prefix if need be, start its server
     wine_prefix.py cleanup --wineserver PATH --runner WINE...  stop its server and every program in it
 
-WINEPREFIX and the rest of Wine's environment come from the environment: the
-one cmake/TamselTests.cmake gives every test of the cross build.
+As CTest's fixture, WINEPREFIX and the rest of Wine's environment come from
+the environment: the one cmake/TamselTests.cmake gives every test of the cross
+build.
 """
 
 import os
@@ -14,13 +15,22 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-
-from unittest_main import ARGS, parse  # noqa: E402
+from unittest_main import ARGS, parse
 
 # Written once the prefix is complete: a prefix without it was cut short and
 # is made anew.
 READY_MARKER = ".tamsel-prefix-ready"
+
+
+def wine_settings():
+    """Wine's settings for every program here (wine.env), as a dict."""
+    settings = {}
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine.env")) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                name, value = line.rstrip("\n").split("=", 1)
+                settings[name] = value
+    return settings
 
 
 def windows_path(path):

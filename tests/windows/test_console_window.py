@@ -9,9 +9,9 @@ was found.
 Each program runs under the probe (mode_probe.cpp), which logs the console's
 mode before and after it. The test has a Wine prefix of its own (DIR, created
 once and kept), because its Wine programs need the display from the start and
-the shared prefix's server runs without one; the rest of Wine's environment
-is the one every test of the cross build has (cmake/TamselTests.cmake). Every
-process it starts, the prefix's server included, is ended before it returns.
+the shared prefix's server runs without one; Wine's settings are those of
+every test (tests/support/wine.env). Every process it starts, the prefix's
+server included, is ended before it returns.
 
 Where Wine's console window differs from the Windows console, and what the
 test does about it:
