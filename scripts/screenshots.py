@@ -20,6 +20,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 
+from waiting import wait_until  # noqa: E402
 from wine_console import console_windows, prepare_prefix, wine_environment  # noqa: E402
 from x_display import end_group, start_window_manager, start_xvfb  # noqa: E402
 
@@ -38,14 +39,6 @@ ACTIONS = [
     (("click", "3"), ["Mouse event: right button down", "Mouse event: button up"]),
     (("click", "4"), ["Mouse event: vertical mouse wheel"]),
 ]
-
-
-def wait_for(predicate, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while not predicate():
-        if time.monotonic() > deadline:
-            raise SystemExit("timed out waiting for " + what)
-        time.sleep(0.05)
 
 
 class Display:
@@ -106,21 +99,22 @@ def take_xterm(tamsel, out):
         display.xdotool("windowactivate", "--sync", window)
         # The pointer rests over the window from the start: a move would be reported.
         display.xdotool("mousemove", "--window", window, 560, 300)
-        wait_for(lambda: os.path.exists(log) and b"$ " in open(log, "rb").read(), "the shell's prompt")
+        wait_until(lambda: os.path.exists(log) and b"$ " in open(log, "rb").read(), TIMEOUT,
+                   "the shell's prompt")
         display.xdotool("type", "--delay", "60", "tamsel")
         display.xdotool("key", "Return")
-        wait_for(lambda: "Old Mode 0x00000007" in terminal_lines(log), "tamsel to start")
+        wait_until(lambda: "Old Mode 0x00000007" in terminal_lines(log), TIMEOUT, "tamsel to start")
         wanted = terminal_lines(log)
         for action, lines in ACTIONS:
             display.xdotool(*action)
             wanted += lines
-            wait_for(lambda: terminal_lines(log)[:len(wanted)] == wanted,
-                     "%r; the terminal shows %r" % (lines, terminal_lines(log)))
+            wait_until(lambda: terminal_lines(log)[:len(wanted)] == wanted, TIMEOUT, repr(lines),
+                       detail=lambda: "the terminal shows %r" % terminal_lines(log))
         geometry = display.xdotool("getwindowgeometry", window)
         width, height = map(int, re.search(r"Geometry: (\d+)x(\d+)", geometry).groups())
         display.xdotool("windowsize", window, width + 90, height + 57)
-        wait_for(lambda: any(line.startswith("Console screen buffer is")
-                             for line in terminal_lines(log)), "the resize")
+        wait_until(lambda: any(line.startswith("Console screen buffer is") for line in terminal_lines(log)),
+                   TIMEOUT, "the resize")
         display.take(window, os.path.join(out, "tamsel-xterm.png"))
     finally:
         display.close()
@@ -160,14 +154,14 @@ def take_wine(exe, prefix, out):
         shutil.copy(exe, os.path.join(folder, "tamsel.exe"))
         # cls: the window starts with the prompt, without cmd's banner.
         display.start(["wine", "wineconsole", "cmd", "/k", "cls"], cwd=folder)
-        wait_for(lambda: console_windows("xdotool", env), "the console window")
+        wait_until(lambda: console_windows("xdotool", env), TIMEOUT, "the console window")
         window = console_windows("xdotool", env)[0]
         display.xdotool("windowactivate", "--sync", window)
         display.xdotool("mousemove", "--window", window, 500, 300)
         time.sleep(WINE_SETTLE)
         display.xdotool("type", "--delay", "60", "tamsel")
         display.xdotool("key", "Return")
-        wait_for(lambda: running(b"tamsel", prefix), "tamsel.exe to start")
+        wait_until(lambda: running(b"tamsel", prefix), TIMEOUT, "tamsel.exe to start")
         time.sleep(WINE_SETTLE)
         for action, _ in ACTIONS:
             display.xdotool(*action)

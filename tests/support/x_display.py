@@ -10,6 +10,8 @@ import signal
 import subprocess
 import time
 
+from waiting import wait_until
+
 
 def start_xvfb(started, timeout=20.0):
     """Starts Xvfb on a display it picks itself, in a process group of its
@@ -64,13 +66,10 @@ def start_window_manager(started, env, timeout=20.0):
     started.append(subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                     start_new_session=True))
-    deadline = time.monotonic() + timeout
-    while True:
+
+    def managing():
         check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL, timeout=timeout)
-        if b"window id" in check.stdout:
-            return
-        if time.monotonic() > deadline:
-            raise AssertionError("the window manager did not start")
-        time.sleep(0.05)
+        return b"window id" in check.stdout
+    wait_until(managing, timeout, "the window manager")

@@ -13,7 +13,8 @@ import pwd
 import signal
 import socket
 import subprocess
-import time
+
+from waiting import wait_until
 
 SSHD = "/usr/sbin/sshd"          # sshd re-executes itself: it needs its absolute path
 SSH = "/usr/bin/ssh"
@@ -98,14 +99,6 @@ def descendants(pid):
     return found
 
 
-def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while not predicate():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.02)
-
-
 def unused_port():
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
         s.bind(("127.0.0.1", 0))
@@ -158,8 +151,8 @@ class LoopbackSsh:
             [SSHD, "-D", "-e", "-f", self.path("sshd_config")], stdin=subprocess.DEVNULL,
             stdout=self._log, stderr=subprocess.STDOUT, start_new_session=True)
         listening = "Server listening on 127.0.0.1 port %d." % port
-        wait_for(lambda: listening in self.log() or self.process.poll() is not None,
-                 self.timeout, "sshd to listen; its log:\n" + self.log())
+        wait_until(lambda: listening in self.log() or self.process.poll() is not None,
+                   self.timeout, "sshd to listen", detail=lambda: "its log:\n" + self.log())
         if listening in self.log():
             self.port = port
             return True
@@ -198,8 +191,8 @@ class LoopbackSsh:
         if self.process is None:
             return
         try:
-            wait_for(lambda: not descendants(self.process.pid), self.timeout,
-                     "the connection's processes to end")
+            wait_until(lambda: not descendants(self.process.pid), self.timeout,
+                       "the connection's processes to end")
         except AssertionError:
             for pid in descendants(self.process.pid):
                 try:
