@@ -7,14 +7,6 @@
 const char *const kEventKindNames[kKindCount] = {"key",        "mouse_press", "mouse_release", "mouse_motion",
                                                  "mouse_drag", "mouse_wheel", "focus",         "other"};
 
-uint64_t EventCounts::Total() const
-{
-    uint64_t c = 0;
-    for (uint64_t cKind : rgc)
-        c += cKind;
-    return c;
-}
-
 namespace {
 
 EventKind ClassifyMouseRecord(const MOUSE_EVENT_RECORD &mer, DWORD dwHeldBefore)

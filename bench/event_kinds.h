@@ -24,7 +24,6 @@ extern const char *const kEventKindNames[kKindCount];
 
 struct EventCounts {
     uint64_t rgc[kKindCount];
-    uint64_t Total() const;
 };
 
 // Every input our parser takes from the stream, fed whole.
