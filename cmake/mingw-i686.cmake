@@ -25,9 +25,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# add_test runs the test programs through Wine; tests/windows/CMakeLists.txt
-# gives every such test the prefix in the build tree. Without Wine the .exe
-# files still build, and only the tests that need no Wine are registered there.
+# add_test runs the test programs through Wine; tamsel_add_test
+# (cmake/TamselTests.cmake) gives every test Wine's environment and the
+# fixture of the prefix in the build tree. Without Wine the .exe files still
+# build, and only the tests that need no Wine are registered.
 find_program(TAMSEL_WINE NAMES wine)
 if(TAMSEL_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TAMSEL_WINE})

@@ -1,9 +1,9 @@
 // Calls the console layer's functions as told, one command a line on
 // descriptor 3, and writes what each returned to standard output, so that
 // tests can drive the layer on a pseudo-terminal step by step:
-//   get            -> "get OK 0xMODE"
-//   set 0xMODE     -> "set OK"
-//   read N         -> "read OK COUNT", then a line per record
+//   get            -> "get RESULT 0xMODE"   (RESULT: the call's BOOL, 1 or 0)
+//   set 0xMODE     -> "set RESULT"
+//   read N         -> "read RESULT COUNT", then a line per record
 //   exit N         -> ExitProcess(N)
 #include <cstdio>
 #include <cstdlib>
