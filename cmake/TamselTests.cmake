@@ -21,12 +21,12 @@ endif()
 #                 COMMAND command...)
 #
 # The one way a test is registered. Its name is <folder>.<test>: the folder
-# (monitor, parser, unix, terminal, windows, static, bench, fuzz) and the test
-# file's name without its test_ or _test, with the variant after it where a
-# file is built twice (monitor.event_reports_mouse) and a row after a dot
-# where a file gives one test per row (terminal.pty_endings.signal_sigterm_tamsel).
-# Every test has a timeout, 300 s unless given, and exit status 77 means
-# skipped. In the cross build a test has Wine's environment and needs the
+# (monitor, parser, unix, terminal, windows, package, static, bench, fuzz)
+# and the test file's name without its test_ or _test; where one file makes
+# several entries, what tells them apart follows after a dot: the program it
+# is built for (monitor.event_reports.nomouse) or the row
+# (terminal.pty_endings.ending_SIGTERM_tamsel). Every test has a timeout,
+# 300 s unless given, and exit status 77 means skipped. In the cross build a test has Wine's environment and needs the
 # prefix's fixture (WINE REQUIRED, the default), sets it up or ends it (SETUP,
 # CLEANUP), or starts no Windows program and needs neither (NONE).
 function(tamsel_add_test)

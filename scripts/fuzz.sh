@@ -28,14 +28,14 @@ run() { # name target seeds
 
 pids=()
 run input_parser tamsel_input_parser_fuzz fuzz/corpus/input_parser & pids+=($!)
-run dispatch_mouse tamsel_dispatch_fuzz_mouse fuzz/corpus/dispatch & pids+=($!)
-run dispatch_nomouse tamsel_dispatch_fuzz_nomouse fuzz/corpus/dispatch & pids+=($!)
+run dispatch.mouse tamsel_dispatch_fuzz_mouse fuzz/corpus/dispatch & pids+=($!)
+run dispatch.nomouse tamsel_dispatch_fuzz_nomouse fuzz/corpus/dispatch & pids+=($!)
 status=0
 for pid in "${pids[@]}"; do
   wait "$pid" || status=1
 done
 
-for name in input_parser dispatch_mouse dispatch_nomouse; do
+for name in input_parser dispatch.mouse dispatch.nomouse; do
   printf '%s: %s; corpus %s (%s files kept); %s\n' "$name" \
     "$(grep -E '^Done [0-9]+ runs' "$out/$name.log" || echo 'did not finish')" \
     "$(grep -oE 'DONE .*corp: [0-9]+/[0-9]+[a-zA-Z]*' "$out/$name.log" | grep -oE '[0-9]+/[0-9]+[a-zA-Z]*$' || echo '?')" \
