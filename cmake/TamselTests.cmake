@@ -18,7 +18,7 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 # tamsel_add_test(NAME name [TIMEOUT seconds] [WINE REQUIRED|SETUP|CLEANUP|NONE]
-#                 COMMAND command...)
+#                 [LABELS label...] COMMAND command...)
 #
 # The one way a test is registered. Its name is <folder>.<test>: the folder
 # (monitor, parser, unix, terminal, windows, package, static, bench, fuzz)
@@ -30,7 +30,7 @@ endif()
 # prefix's fixture (WINE REQUIRED, the default), sets it up or ends it (SETUP,
 # CLEANUP), or starts no Windows program and needs neither (NONE).
 function(tamsel_add_test)
-  cmake_parse_arguments(arg "" "NAME;TIMEOUT;WINE" "COMMAND" ${ARGN})
+  cmake_parse_arguments(arg "" "NAME;TIMEOUT;WINE" "LABELS;COMMAND" ${ARGN})
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 300)
   endif()
@@ -41,6 +41,9 @@ function(tamsel_add_test)
   endif()
   add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
   set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT ${arg_TIMEOUT} SKIP_RETURN_CODE 77)
+  if(arg_LABELS)
+    set_tests_properties(${arg_NAME} PROPERTIES LABELS "${arg_LABELS}")
+  endif()
   if(TAMSEL_WINE_TESTS AND NOT arg_WINE STREQUAL "NONE")
     set_tests_properties(${arg_NAME} PROPERTIES
       FIXTURES_${arg_WINE} tamsel_wine ENVIRONMENT "${TAMSEL_WINE_ENVIRONMENT}")
