@@ -46,10 +46,12 @@ def parse(*options, repeated=(), flags=(), required=(), argv=None):
 
 def program(name):
     """The path of a built program ("tamsel" or "tamsel_nomouse"); the test
-    is skipped when none was given."""
+    is skipped when none was given, and fails when the file is not there."""
     path = getattr(ARGS, _PROGRAM_OPTIONS[name], None)
-    if not path or not os.access(path, os.X_OK):
+    if not path:
         raise unittest.SkipTest("no built %s given" % name)
+    if not os.path.isfile(path):
+        raise AssertionError("%s: no such file" % path)
     return path
 
 
