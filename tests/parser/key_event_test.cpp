@@ -8,13 +8,11 @@
 #include "console/parser/input_parser.h"
 #include "console/parser/key_table.h"
 #include "tests/parser/parser_feed.h"
+#include "tests/support/modifier_keys.h"
 #include "tests/support/sgr_mouse.h"
 
 namespace {
 
-constexpr DWORD kShift = SHIFT_PRESSED;
-constexpr DWORD kAlt = LEFT_ALT_PRESSED;
-constexpr DWORD kCtrl = LEFT_CTRL_PRESSED;
 constexpr DWORD kEnh = ENHANCED_KEY;
 constexpr DWORD kCaps = CAPSLOCK_ON;
 constexpr DWORD kNum = NUMLOCK_ON;
