@@ -55,52 +55,85 @@ namespace {
 
 using ParseFunction = ParseResult (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
                                       INPUT_RECORD *);
+using BufferFunction = BufferTaken (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
+                                       const InputSink &);
 
-Records FeedChunksTo(ParseFunction pfnParse, InputParserState *pState, const std::vector<std::string> &chunks,
-                     uint32_t msNow)
+// Room for a few inputs at a time, so that every read also fills the sink
+// and the loop is called again for the rest.
+constexpr size_t kSinkInputs = 3;
+
+// Parses what is buffered as far as it goes, through the loop every caller
+// runs, and checks the parser's promises on each input and where it stops.
+// Returns the bytes taken.
+size_t ParseBuffered(BufferFunction pfnBuffer, ParseFunction pfnParse, InputParserState *pState,
+                     const uint8_t *pb, size_t cb, bool fNoMoreBytes, uint32_t msNow, Records *pRecords)
+{
+    size_t cbTaken = 0;
+    while (cbTaken < cb) {
+        INPUT_RECORD rgir[kSinkInputs * kMaxRecordsPerInput];
+        std::memset(rgir, 0xCC, sizeof(rgir));
+        ParseResult rgResults[kSinkInputs];
+        const BufferTaken taken = pfnBuffer(pState, pb + cbTaken, cb - cbTaken, fNoMoreBytes, msNow,
+                                            {rgir, kSinkInputs * kMaxRecordsPerInput, rgResults, kSinkInputs});
+        const INPUT_RECORD *pir = rgir;
+        size_t cbInputs = 0;
+        for (size_t i = 0; i < taken.cInputs; ++i) {
+            const ParseResult &result = rgResults[i];
+            EXPECT_NE(result.status, ParseStatus::kNeedMore);
+            EXPECT_LE(result.cRecords, kMaxRecordsPerInput);
+            EXPECT_GE(result.cbConsumed, 1u) << "no progress";
+            EXPECT_LE(result.cbConsumed, cb - cbTaken - cbInputs);
+            cbInputs += result.cbConsumed;
+            for (size_t j = 0; j < result.cRecords && j < kMaxRecordsPerInput; ++j)
+                pRecords->push_back(DescribeRecord(pir[j]));
+            pir += result.cRecords < kMaxRecordsPerInput ? result.cRecords : kMaxRecordsPerInput;
+        }
+        EXPECT_EQ(cbInputs, taken.cbTaken);
+        EXPECT_EQ(static_cast<size_t>(pir - rgir), taken.cRecords);
+        cbTaken += taken.cbTaken;
+        if (taken.fNeedMore) {
+            EXPECT_FALSE(fNoMoreBytes) << "kNeedMore although no more bytes come";
+            // Waiting takes nothing, writes nothing and changes nothing.
+            InputParserState probe = *pState;
+            INPUT_RECORD rgirProbe[kMaxRecordsPerInput];
+            const ParseResult waiting = pfnParse(&probe, pb + cbTaken, cb - cbTaken, fNoMoreBytes, msNow, rgirProbe);
+            EXPECT_EQ(waiting.status, ParseStatus::kNeedMore);
+            EXPECT_EQ(waiting.cbConsumed, 0u);
+            EXPECT_EQ(waiting.cRecords, 0u);
+            EXPECT_EQ(std::memcmp(&probe, pState, sizeof(probe)), 0) << "waiting changed the parser's state";
+            break;
+        }
+        if (taken.cInputs == 0) {
+            ADD_FAILURE() << "the loop took nothing";
+            break;
+        }
+    }
+    return cbTaken;
+}
+
+Records FeedChunksTo(BufferFunction pfnBuffer, ParseFunction pfnParse, InputParserState *pState,
+                     const std::vector<std::string> &chunks, uint32_t msNow)
 {
     Records records;
     uint8_t rgbBuffer[kInputBufferBytes];
     size_t cbBuffered = 0;
-    size_t iChunk = 0;
-    for (;;) {
+    for (size_t iChunk = 0; iChunk < chunks.size();) {
+        // A read: the next chunk comes behind what is still buffered, within
+        // the wait; after the last, nothing more comes.
+        const std::string &chunk = chunks[iChunk++];
+        const size_t cbCopy = std::min(chunk.size(), kInputBufferBytes - cbBuffered);
+        EXPECT_EQ(cbCopy, chunk.size()) << "the reader's buffer would be full";
+        std::memcpy(rgbBuffer + cbBuffered, chunk.data(), cbCopy);
+        cbBuffered += cbCopy;
         const bool fNoMoreBytes = iChunk == chunks.size();
-        if (cbBuffered == 0) {
-            if (fNoMoreBytes)
-                break;
-            const std::string &chunk = chunks[iChunk++];
-            EXPECT_LE(chunk.size(), kInputBufferBytes);
-            std::memcpy(rgbBuffer, chunk.data(), chunk.size());
-            cbBuffered = chunk.size();
-            continue;
-        }
-        INPUT_RECORD rgir[kMaxRecordsPerInput];
-        std::memset(rgir, 0xCC, sizeof(rgir));
-        const ParseResult result = pfnParse(pState, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, rgir);
-        EXPECT_LE(result.cRecords, kMaxRecordsPerInput);
-        EXPECT_LE(result.cbConsumed, cbBuffered);
-        if (result.status == ParseStatus::kNeedMore) {
-            EXPECT_FALSE(fNoMoreBytes) << "kNeedMore although no more bytes come";
-            EXPECT_EQ(result.cbConsumed, 0u);
-            EXPECT_EQ(result.cRecords, 0u);
-            if (fNoMoreBytes || cbBuffered == kInputBufferBytes)
-                break; // stuck; reported above
-            const std::string &chunk = chunks[iChunk++];
-            const size_t cbCopy = std::min(chunk.size(), kInputBufferBytes - cbBuffered);
-            EXPECT_EQ(cbCopy, chunk.size()) << "the reader's buffer would be full";
-            std::memcpy(rgbBuffer + cbBuffered, chunk.data(), cbCopy);
-            cbBuffered += cbCopy;
-            continue;
-        }
-        EXPECT_GE(result.cbConsumed, 1u) << "no progress";
-        if (result.cbConsumed == 0)
-            break;
-        for (size_t i = 0; i < result.cRecords && i < kMaxRecordsPerInput; ++i) {
-            records.push_back(DescribeRecord(rgir[i]));
-        }
-        std::memmove(rgbBuffer, rgbBuffer + result.cbConsumed, cbBuffered - result.cbConsumed);
-        cbBuffered -= result.cbConsumed;
+        const size_t cbTaken =
+            ParseBuffered(pfnBuffer, pfnParse, pState, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, &records);
+        std::memmove(rgbBuffer, rgbBuffer + cbTaken, cbBuffered - cbTaken);
+        cbBuffered -= cbTaken;
+        if (cbBuffered == kInputBufferBytes)
+            break; // stuck: the reader would decide it now
     }
+    EXPECT_EQ(cbBuffered, 0u) << "bytes left once no more come";
     return records;
 }
 
@@ -111,8 +144,9 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
     // The quick path for the common shapes must say exactly what the
     // general grammar says, down to the state it leaves.
     InputParserState stateGeneral = *pState;
-    const Records general = FeedChunksTo(ParseInputBytesGeneral, &stateGeneral, chunks, msNow);
-    const Records records = FeedChunksTo(ParseInputBytes, pState, chunks, msNow);
+    const Records general =
+        FeedChunksTo(ParseInputBufferGeneral, ParseInputBytesGeneral, &stateGeneral, chunks, msNow);
+    const Records records = FeedChunksTo(ParseInputBuffer, ParseInputBytes, pState, chunks, msNow);
     EXPECT_EQ(records, general) << "the quick path and the general grammar differ";
     EXPECT_EQ(std::memcmp(pState, &stateGeneral, sizeof(stateGeneral)), 0)
         << "the quick path and the general grammar leave different states";

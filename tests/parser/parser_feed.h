@@ -1,11 +1,13 @@
-// Drives the parser the way the console reader does, and spells records and
-// input bytes in a form a failing test can show.
+// Drives the parser through the loop the console reader runs
+// (ParseInputBuffer), and spells records and input bytes in a form a failing
+// test can show.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "console/parser/input_buffer.h"
 #include "console/parser/input_parser.h"
 
 // One line per record, so a mismatch reads as text.
@@ -15,10 +17,12 @@ Records operator+(Records first, const Records &second);
 
 std::string DescribeRecord(const INPUT_RECORD &ir);
 
-// Feeds the chunks as reads of one terminal: parse what is buffered, and on
-// kNeedMore append the next chunk (it came within the wait); once no chunk is
-// left, decide the rest with fNoMoreBytes. Checks the call contract on every
-// call (progress, bounds, never kNeedMore with fNoMoreBytes).
+// Feeds the chunks as reads of one terminal: each read is parsed as far as
+// it goes, what an unfinished input left waits for the next chunk (it came
+// within the wait), and the last read is decided with fNoMoreBytes. Every
+// read has the time msNow. Checks the parser's promises on every input
+// (progress, bounds, never kNeedMore with fNoMoreBytes, waiting changes
+// nothing).
 Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chunks, uint32_t msNow);
 
 // FeedChunks with a fresh parser.
