@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the input parser the way the console reader does,
-// once whole and once cut where the input says, and the cut feed once more
-// through the general grammar alone; traps on any broken promise of the
-// parser's contract and on any difference between the three.
+// through the loop it runs (ParseInputBuffer), once whole and once cut where
+// the input says, and the cut feed once more through the general grammar
+// alone; traps on any broken promise of the parser's contract and on any
+// difference between the three.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "console/parser/input_buffer.h"
 #include "console/parser/input_parser.h"
 
 namespace {
@@ -69,56 +71,90 @@ void CheckSameTranscript(const Transcript &a, const Transcript &b)
         Check(SameRecord(a.rgir[i], b.rgir[i]));
 }
 
-// The bytes up to cbFirstChunk have arrived; the rest arrive within the wait
-// once the parser asks for more. After the last byte the rest is decided.
 using ParseFunction = ParseResult (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
                                       INPUT_RECORD *);
+using BufferFunction = BufferTaken (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
+                                       const InputSink &);
 
-void Feed(ParseFunction pfnParse, const uint8_t *pbData, size_t cbData, size_t cbFirstChunk, Transcript *pOut)
+// Room for a few inputs at a time: a read also fills the sink, and the loop
+// is called again for the rest.
+constexpr size_t kSinkInputs = 4;
+
+// One read's bytes parsed as far as they go; returns the bytes taken.
+size_t ParseRead(BufferFunction pfnBuffer, ParseFunction pfnParse, InputParserState *pState, const uint8_t *pb,
+                 size_t cb, bool fNoMoreBytes, uint32_t msNow, Transcript *pOut)
+{
+    size_t cbTaken = 0;
+    while (cbTaken < cb) {
+        INPUT_RECORD rgir[kSinkInputs * kMaxRecordsPerInput];
+        ParseResult rgResults[kSinkInputs];
+        const BufferTaken taken = pfnBuffer(pState, pb + cbTaken, cb - cbTaken, fNoMoreBytes, msNow,
+                                            {rgir, kSinkInputs * kMaxRecordsPerInput, rgResults, kSinkInputs});
+        Check(taken.cbTaken <= cb - cbTaken && taken.cRecords <= kSinkInputs * kMaxRecordsPerInput);
+        size_t cbInputs = 0;
+        const INPUT_RECORD *pir = rgir;
+        for (size_t i = 0; i < taken.cInputs; ++i) {
+            const ParseResult &result = rgResults[i];
+            Check(result.status != ParseStatus::kNeedMore);
+            Check(result.cRecords <= kMaxRecordsPerInput);
+            Check(result.cbConsumed >= 1 && result.cbConsumed <= cb - cbTaken - cbInputs);
+            cbInputs += result.cbConsumed;
+            if (result.status == ParseStatus::kInvalid)
+                Check(result.cRecords == 2);
+            for (size_t j = 0; j < result.cRecords; ++j) {
+                CheckRecord(pir[j]);
+                Check(pOut->cRecords < kMaxRecordsKept);
+                pOut->rgir[pOut->cRecords++] = pir[j];
+            }
+            pir += result.cRecords;
+        }
+        Check(cbInputs == taken.cbTaken && static_cast<size_t>(pir - rgir) == taken.cRecords);
+        cbTaken += taken.cbTaken;
+        if (taken.fNeedMore) {
+            Check(!fNoMoreBytes);
+            Check(cb - cbTaken < kMaxWaitingBytes);
+            // Waiting takes nothing and writes nothing.
+            INPUT_RECORD rgirProbe[kMaxRecordsPerInput];
+            InputParserState probe = *pState;
+            const ParseResult waiting = pfnParse(&probe, pb + cbTaken, cb - cbTaken, fNoMoreBytes, msNow, rgirProbe);
+            Check(waiting.status == ParseStatus::kNeedMore && waiting.cbConsumed == 0 && waiting.cRecords == 0);
+            Check(std::memcmp(&probe, pState, sizeof(probe)) == 0);
+            break;
+        }
+        Check(taken.cInputs > 0);
+    }
+    return cbTaken;
+}
+
+// The bytes up to cbFirstChunk arrive in the first read; the rest in one
+// more, once the parser waits for them or has taken everything. Every read
+// has the same time, as reads within one double-click time do: the whole
+// and the cut feed see the same clock.
+void Feed(BufferFunction pfnBuffer, ParseFunction pfnParse, const uint8_t *pbData, size_t cbData,
+          size_t cbFirstChunk, Transcript *pOut)
 {
     InputParserState state;
     InitInputParser(&state);
     uint8_t rgbBuffer[kInputBufferBytes];
     size_t cbBuffered = 0;
     size_t iNext = 0;
-    size_t cbArrived = cbFirstChunk;
     pOut->cRecords = 0;
-    for (;;) {
-        const size_t cbSpace = kInputBufferBytes - cbBuffered;
-        const size_t cbRead = cbArrived - iNext < cbSpace ? cbArrived - iNext : cbSpace;
+    constexpr uint32_t kReadMs = 1000;
+    const size_t rgcbArrived[2] = {cbFirstChunk, cbData};
+    for (const size_t cbArrived : rgcbArrived) {
+        const size_t cbRead = cbArrived - iNext;
         std::memcpy(rgbBuffer + cbBuffered, pbData + iNext, cbRead);
         cbBuffered += cbRead;
         iNext += cbRead;
-        if (cbBuffered == 0) {
-            if (iNext == cbData)
-                return;
-            cbArrived = cbData;
-            continue;
-        }
         const bool fNoMoreBytes = iNext == cbData;
-        // The clock follows the stream, so both feeds see the same times.
-        const uint32_t msNow = static_cast<uint32_t>((iNext - cbBuffered) * 3);
-        INPUT_RECORD rgir[kMaxRecordsPerInput];
-        const ParseResult result = pfnParse(&state, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, rgir);
-        Check(result.cRecords <= kMaxRecordsPerInput);
-        if (result.status == ParseStatus::kNeedMore) {
-            Check(!fNoMoreBytes);
-            Check(result.cbConsumed == 0 && result.cRecords == 0);
-            Check(cbBuffered < kMaxWaitingBytes);
-            cbArrived = cbData;
-            continue;
-        }
-        Check(result.cbConsumed >= 1 && result.cbConsumed <= cbBuffered);
-        if (result.status == ParseStatus::kInvalid)
-            Check(result.cRecords == 2);
-        for (size_t i = 0; i < result.cRecords; ++i) {
-            CheckRecord(rgir[i]);
-            Check(pOut->cRecords < kMaxRecordsKept);
-            pOut->rgir[pOut->cRecords++] = rgir[i];
-        }
-        std::memmove(rgbBuffer, rgbBuffer + result.cbConsumed, cbBuffered - result.cbConsumed);
-        cbBuffered -= result.cbConsumed;
+        const size_t cbTaken =
+            ParseRead(pfnBuffer, pfnParse, &state, rgbBuffer, cbBuffered, fNoMoreBytes, kReadMs, pOut);
+        std::memmove(rgbBuffer, rgbBuffer + cbTaken, cbBuffered - cbTaken);
+        cbBuffered -= cbTaken;
+        if (fNoMoreBytes)
+            break;
     }
+    Check(cbBuffered == 0);
 }
 
 } // namespace
@@ -130,12 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
     // The first byte picks the cut; the rest is the terminal's output.
     const size_t cbInput = cbData - 1;
     const uint8_t *pbInput = pbData + 1;
-    Feed(ParseInputBytes, pbInput, cbInput, cbInput, &g_whole);
+    Feed(ParseInputBuffer, ParseInputBytes, pbInput, cbInput, cbInput, &g_whole);
     const size_t cbCut = cbInput == 0 ? 0 : pbData[0] % (cbInput + 1);
-    Feed(ParseInputBytes, pbInput, cbInput, cbCut, &g_split);
+    Feed(ParseInputBuffer, ParseInputBytes, pbInput, cbInput, cbCut, &g_split);
     CheckSameTranscript(g_whole, g_split);
     // The quick path for the common shapes says what the general grammar says.
-    Feed(ParseInputBytesGeneral, pbInput, cbInput, cbCut, &g_general);
+    Feed(ParseInputBufferGeneral, ParseInputBytesGeneral, pbInput, cbInput, cbCut, &g_general);
     CheckSameTranscript(g_split, g_general);
     return 0;
 }
