@@ -21,5 +21,8 @@ void ClearRecordQueue(RecordQueue *pQueue);
 size_t RecordQueueRoom(const RecordQueue &queue);
 // False, and nothing queued, when the queue is full.
 bool PushRecord(RecordQueue *pQueue, const INPUT_RECORD &ir);
+// As many of the c records at pir as there is room for, in order; returns
+// how many.
+size_t PushRecords(RecordQueue *pQueue, const INPUT_RECORD *pir, size_t c);
 // Moves up to cMax records, oldest first, to pirOut; returns how many.
 size_t TakeRecords(RecordQueue *pQueue, INPUT_RECORD *pirOut, size_t cMax);
