@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "bench/reader_feed.h"
 #include "console/parser/input_parser.h"
 
-const char *const kEventKindNames[kKindCount] = {"key",        "mouse_press", "mouse_release", "mouse_motion",
-                                                 "mouse_drag", "mouse_wheel", "focus",         "other"};
+const char *const kEventKindNames[kKindCount] = {"key",          "key_release", "mouse_press", "mouse_release",
+                                                 "mouse_motion", "mouse_drag",  "mouse_wheel", "focus",
+                                                 "no_records",   "other"};
 
 namespace {
 
@@ -23,42 +25,65 @@ EventKind ClassifyMouseRecord(const MOUSE_EVENT_RECORD &mer, DWORD dwHeldBefore)
     }
 }
 
+struct TamselCounter {
+    EventCounts counts;
+    DWORD dwHeld; // the buttons held, to tell a press from a release
+};
+
+EventKind ClassifyTamselInput(TamselCounter *pCounter, const ParseResult &result, const INPUT_RECORD *pirRecords)
+{
+    if (result.status != ParseStatus::kComplete)
+        return kKindOther;
+    if (result.cRecords == 0)
+        return kKindNoRecords;
+    const INPUT_RECORD &ir = pirRecords[0];
+    switch (ir.EventType) {
+    case KEY_EVENT:
+        // A stroke starts with a key going down; a key-up record first is a
+        // true release.
+        return ir.Event.KeyEvent.bKeyDown ? kKindKey : kKindKeyRelease;
+    case MOUSE_EVENT: {
+        const EventKind kind = ClassifyMouseRecord(ir.Event.MouseEvent, pCounter->dwHeld);
+        pCounter->dwHeld = ir.Event.MouseEvent.dwButtonState;
+        return kind;
+    }
+    case FOCUS_EVENT:
+        return kKindFocus;
+    default:
+        return kKindOther;
+    }
+}
+
+// Each input of a read on its own, from the results the loop keeps.
+BufferTaken CountReadInputs(void *pContext, InputParserState *pState, const uint8_t *pb, size_t cb,
+                            bool fNoMoreBytes, uint32_t msNow)
+{
+    TamselCounter &counter = *static_cast<TamselCounter *>(pContext);
+    BufferTaken total = {0, 0, 0, false};
+    while (total.cbTaken < cb && !total.fNeedMore) {
+        INPUT_RECORD rgir[4 * kMaxRecordsPerInput];
+        ParseResult rgResults[4];
+        const BufferTaken taken = ParseInputBuffer(pState, pb + total.cbTaken, cb - total.cbTaken, fNoMoreBytes,
+                                                   msNow, {rgir, 4 * kMaxRecordsPerInput, rgResults, 4});
+        const INPUT_RECORD *pir = rgir;
+        for (size_t i = 0; i < taken.cInputs; ++i) {
+            ++counter.counts.rgc[ClassifyTamselInput(&counter, rgResults[i], pir)];
+            pir += rgResults[i].cRecords < kMaxRecordsPerInput ? rgResults[i].cRecords : kMaxRecordsPerInput;
+        }
+        total.cbTaken += taken.cbTaken;
+        total.cInputs += taken.cInputs;
+        total.fNeedMore = taken.fNeedMore;
+    }
+    return total;
+}
+
 } // namespace
 
 EventCounts CountTamselEvents(const std::string &stream)
 {
-    EventCounts counts{};
-    InputParserState parser;
-    InitInputParser(&parser);
-    INPUT_RECORD rgir[kMaxRecordsPerInput];
-    const uint8_t *pb = reinterpret_cast<const uint8_t *>(stream.data());
-    size_t iByte = 0;
-    DWORD dwHeld = 0;
-    while (iByte < stream.size()) {
-        ParseResult result = ParseInputBytes(&parser, pb + iByte, stream.size() - iByte, false, 0, rgir);
-        if (result.status == ParseStatus::kNeedMore)
-            result = ParseInputBytes(&parser, pb + iByte, stream.size() - iByte, true, 0, rgir);
-        iByte += result.cbConsumed;
-        EventKind kind = kKindOther;
-        if (result.status == ParseStatus::kComplete && result.cRecords > 0) {
-            switch (rgir[0].EventType) {
-            case KEY_EVENT:
-                kind = kKindKey;
-                break;
-            case MOUSE_EVENT:
-                kind = ClassifyMouseRecord(rgir[0].Event.MouseEvent, dwHeld);
-                dwHeld = rgir[0].Event.MouseEvent.dwButtonState;
-                break;
-            case FOCUS_EVENT:
-                kind = kKindFocus;
-                break;
-            default:
-                break;
-            }
-        }
-        ++counts.rgc[kind];
-    }
-    return counts;
+    TamselCounter counter{};
+    FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(), CountReadInputs, &counter);
+    return counter.counts;
 }
 
 EventKind ClassifyTermkeyKey(TermKey *ptk, const TermKeyKey &key)

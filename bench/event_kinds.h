@@ -9,13 +9,15 @@
 #include <string>
 
 enum EventKind : size_t {
-    kKindKey,          // a key stroke: text, a control key or a key sequence
+    kKindKey,          // a key stroke (text, a control key or a key sequence), or a true key press
+    kKindKeyRelease,   // a true key release, from a terminal that reports them
     kKindMousePress,   // a button goes down
     kKindMouseRelease, // a button comes up
     kKindMouseMotion,  // the pointer moves with no button held
     kKindMouseDrag,    // the pointer moves with a button held
     kKindMouseWheel,   // a wheel notch, vertical or sideways
     kKindFocus,        // focus in or out
+    kKindNoRecords,    // taken with no record: an answer to the layer's questions
     kKindOther,        // anything else: malformed bytes, an unknown sequence
     kKindCount,
 };
@@ -26,7 +28,8 @@ struct EventCounts {
     uint64_t rgc[kKindCount];
 };
 
-// Every input our parser takes from the stream, fed whole.
+// Every input our parser takes from the stream, fed as the console reader
+// takes it (FeedLikeReader).
 EventCounts CountTamselEvents(const std::string &stream);
 
 // Every key libtermkey returns for the stream, pushed in chunks of cbChunk.

@@ -1,6 +1,9 @@
-// Our input parser against libtermkey on one byte stream, and the floor: a
-// scan of the same bytes for ESC. Each parser's benchmark also reports what
-// it read, kind by kind, so the figures can be checked to measure the same
+// Our input parser against libtermkey on the same byte streams, and the
+// floor: a scan of the same bytes for ESC. The parser runs as the console
+// reader runs it: reads of the reader's buffer, the clock once per read, the
+// loop of ParseInputBuffer, the reader's own sink and queue, the records
+// handed out in the monitor's batches. Each benchmark also reports what it
+// read, kind by kind, so the figures can be checked to measure the same
 // events.
 #include <benchmark/benchmark.h>
 #include <termkey.h>
@@ -12,53 +15,92 @@
 
 #include "bench/bench_stream.h"
 #include "bench/event_kinds.h"
-#include "console/parser/input_parser.h"
+#include "bench/reader_feed.h"
+#include "console/parser/input_buffer.h"
+#include "console/unix/input_queue.h"
+#include "console/unix/record_queue.h"
 
 namespace {
 
 constexpr size_t kStreamBytes = 400 * 1024;
-// What the console reader holds at once, and what libtermkey is given.
+// What the monitor asks ReadConsoleInput for at a time.
+constexpr size_t kMonitorBatch = 128;
 
-const std::string &Stream()
+struct BenchStream {
+    const char *pszName;
+    std::string (*pfnBuild)(size_t cbTarget);
+    // libtermkey reads the same events from it; kitty's key events (press,
+    // repeat, release) are beyond it.
+    bool fLibtermkey;
+};
+
+const BenchStream kStreams[] = {
+    {"text", BuildTerminalStream, true},
+    {"sequences", BuildSequenceStream, true},
+    {"kitty", BuildKittyStream, false},
+};
+constexpr size_t kStreamCount = sizeof(kStreams) / sizeof(kStreams[0]);
+
+const std::string &Stream(size_t iStream)
 {
-    static const std::string stream = BuildTerminalStream(kStreamBytes);
-    return stream;
+    static std::string rgStreams[kStreamCount];
+    if (rgStreams[iStream].empty())
+        rgStreams[iStream] = kStreams[iStream].pfnBuild(kStreamBytes);
+    return rgStreams[iStream];
 }
 
-void SetCounters(benchmark::State &state, const EventCounts &counts, size_t cEventsPerPass)
+void SetCounters(benchmark::State &state, size_t iStream, const EventCounts &counts, size_t cEventsPerPass)
 {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Stream().size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Stream(iStream).size()));
     state.counters["events"] = benchmark::Counter(static_cast<double>(cEventsPerPass),
                                                   benchmark::Counter::kIsIterationInvariantRate);
     for (size_t i = 0; i < kKindCount; ++i)
         state.counters[std::string("n_") + kEventKindNames[i]] = static_cast<double>(counts.rgc[i]);
-    state.counters["stream_bytes"] = static_cast<double>(Stream().size());
+    state.counters["stream_bytes"] = static_cast<double>(Stream(iStream).size());
 }
 
-void BM_TamselInputParser(benchmark::State &state)
+// The reader's queue, emptied by the monitor's reads whenever it is full.
+struct ReaderRecords {
+    RecordQueue queue;
+    size_t cInputs;
+    INPUT_RECORD rgirBatch[kMonitorBatch];
+};
+
+// What ReadInputRecords does with a read: the bytes parsed into the queue
+// and, when it is full, a batch handed to the monitor before the rest.
+BufferTaken ParseIntoReaderQueue(void *pContext, InputParserState *pState, const uint8_t *pb, size_t cb,
+                                 bool fNoMoreBytes, uint32_t msNow)
 {
-    const std::string &stream = Stream();
+    ReaderRecords &records = *static_cast<ReaderRecords *>(pContext);
+    BufferTaken total = {0, 0, 0, false};
+    for (;;) {
+        const BufferTaken taken = QueueParsedInput(&records.queue, pState, pb + total.cbTaken, cb - total.cbTaken,
+                                                   fNoMoreBytes, msNow, true);
+        total.cbTaken += taken.cbTaken;
+        records.cInputs += taken.cInputs;
+        if (taken.fNeedMore || total.cbTaken == cb) {
+            total.fNeedMore = taken.fNeedMore;
+            return total;
+        }
+        TakeRecords(&records.queue, records.rgirBatch, kMonitorBatch);
+        benchmark::DoNotOptimize(records.rgirBatch[0]);
+    }
+}
+
+void BM_Tamsel(benchmark::State &state, size_t iStream)
+{
+    const std::string &stream = Stream(iStream);
     const uint8_t *pb = reinterpret_cast<const uint8_t *>(stream.data());
-    const size_t cb = stream.size();
+    static ReaderRecords s_records;
     size_t cInputs = 0;
     for (auto _ : state) {
-        InputParserState parser;
-        InitInputParser(&parser);
-        INPUT_RECORD rgir[kMaxRecordsPerInput];
-        size_t iByte = 0;
-        cInputs = 0;
-        while (iByte < cb) {
-            ParseResult result = ParseInputBytes(&parser, pb + iByte, cb - iByte, false, 0, rgir);
-            if (result.status == ParseStatus::kNeedMore) {
-                result = ParseInputBytes(&parser, pb + iByte, cb - iByte, true, 0, rgir);
-            }
-            benchmark::DoNotOptimize(rgir[0]);
-            iByte += result.cbConsumed;
-            ++cInputs;
-        }
+        ClearRecordQueue(&s_records.queue);
+        s_records.cInputs = 0;
+        FeedLikeReader(pb, stream.size(), ParseIntoReaderQueue, &s_records);
+        cInputs = s_records.cInputs;
         benchmark::ClobberMemory();
     }
-    SetCounters(state, CountTamselEvents(stream), cInputs);
+    SetCounters(state, iStream, CountTamselEvents(stream), cInputs);
 }
 
 // Pushes the stream as the console reader would read it and takes every
@@ -91,22 +133,22 @@ size_t RunTermkeyPass(TermKey *ptk, const std::string &stream)
     return cInputs;
 }
 
-void RunLibtermkey(benchmark::State &state, TermKey *ptk)
+void RunLibtermkey(benchmark::State &state, size_t iStream, TermKey *ptk)
 {
-    const std::string &stream = Stream();
+    const std::string &stream = Stream(iStream);
     termkey_set_buffer_size(ptk, kInputBufferBytes);
     size_t cInputs = 0;
     for (auto _ : state) {
         cInputs = RunTermkeyPass(ptk, stream);
         benchmark::ClobberMemory();
     }
-    SetCounters(state, CountLibtermkeyEvents(ptk, stream, kInputBufferBytes), cInputs);
+    SetCounters(state, iStream, CountLibtermkeyEvents(ptk, stream, kInputBufferBytes), cInputs);
     termkey_destroy(ptk);
 }
 
 // libtermkey as it reads an xterm: its terminfo keys first, then its CSI
 // driver, which takes the SGR mouse reports.
-void BM_Libtermkey(benchmark::State &state)
+void BM_Libtermkey(benchmark::State &state, size_t iStream)
 {
     const char *pszError = nullptr;
     TermKey *ptk = OpenBenchTermkey(TAMSEL_BENCH_TERMINFO_DIR, &pszError);
@@ -114,11 +156,11 @@ void BM_Libtermkey(benchmark::State &state)
         state.SkipWithError(pszError);
         return;
     }
-    RunLibtermkey(state, ptk);
+    RunLibtermkey(state, iStream, ptk);
 }
 
 // libtermkey with no terminfo entry: its CSI driver alone.
-void BM_LibtermkeyCsiOnly(benchmark::State &state)
+void BM_LibtermkeyCsiOnly(benchmark::State &state, size_t iStream)
 {
     TermKey *ptk =
         termkey_new_abstract("tamsel-bench-no-terminfo", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS);
@@ -126,13 +168,15 @@ void BM_LibtermkeyCsiOnly(benchmark::State &state)
         state.SkipWithError("termkey_new_abstract failed");
         return;
     }
-    RunLibtermkey(state, ptk);
+    RunLibtermkey(state, iStream, ptk);
 }
 
 // No parser can read the bytes faster than it can find the ESC bytes in them.
-void BM_MemchrFloor(benchmark::State &state)
+// Every escape sequence of these streams has one ESC and no ESC stands
+// alone, so the count is also the number of sequences.
+void BM_MemchrFloor(benchmark::State &state, size_t iStream)
 {
-    const std::string &stream = Stream();
+    const std::string &stream = Stream(iStream);
     const char *pchEnd = stream.data() + stream.size();
     size_t cEscapes = 0;
     for (auto _ : state) {
@@ -146,17 +190,53 @@ void BM_MemchrFloor(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
     state.counters["escapes"] = static_cast<double>(cEscapes);
+    state.counters["stream_bytes"] = static_cast<double>(stream.size());
+}
+
+void RegisterStreamBenchmarks()
+{
+    for (size_t i = 0; i < kStreamCount; ++i) {
+        const std::string name = kStreams[i].pszName;
+        benchmark::RegisterBenchmark(("tamsel/" + name).c_str(), BM_Tamsel, i)->Unit(benchmark::kMicrosecond);
+        if (kStreams[i].fLibtermkey) {
+            benchmark::RegisterBenchmark(("libtermkey/" + name).c_str(), BM_Libtermkey, i)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("libtermkey_csi_only/" + name).c_str(), BM_LibtermkeyCsiOnly, i)
+                ->Unit(benchmark::kMicrosecond);
+        }
+        benchmark::RegisterBenchmark(("memchr_floor/" + name).c_str(), BM_MemchrFloor, i)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+// The comparison is only fair if both parsers find the same events in the
+// bytes: checked kind by kind before anything is timed. On the kitty
+// stream only tamsel runs, and nothing of it may be unread.
+bool CheckSameEvents(size_t iStream, TermKey *ptk)
+{
+    const EventCounts ours = CountTamselEvents(Stream(iStream));
+    EventCounts theirs{};
+    if (kStreams[iStream].fLibtermkey)
+        theirs = CountLibtermkeyEvents(ptk, Stream(iStream), kInputBufferBytes);
+    bool fSame = ours.rgc[kKindOther] == 0;
+    std::fprintf(stderr, "%s stream\n%-14s %10s %10s\n", kStreams[iStream].pszName, "events", "tamsel",
+                 kStreams[iStream].fLibtermkey ? "libtermkey" : "");
+    for (size_t i = 0; i < kKindCount; ++i) {
+        std::fprintf(stderr, "%-14s %10llu", kEventKindNames[i], static_cast<unsigned long long>(ours.rgc[i]));
+        if (kStreams[iStream].fLibtermkey) {
+            std::fprintf(stderr, " %10llu", static_cast<unsigned long long>(theirs.rgc[i]));
+            fSame = fSame && ours.rgc[i] == theirs.rgc[i];
+        }
+        std::fprintf(stderr, "\n");
+    }
+    if (!fSame)
+        std::fprintf(stderr, "the parsers do not read the same events from the %s stream\n",
+                     kStreams[iStream].pszName);
+    return fSame;
 }
 
 } // namespace
 
-BENCHMARK(BM_TamselInputParser)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Libtermkey)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LibtermkeyCsiOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMicrosecond);
-
-// The comparison is only fair if both parsers find the same events in the
-// bytes: checked kind by kind before anything is timed.
 int main(int argc, char **argv)
 {
     const char *pszError = nullptr;
@@ -166,22 +246,14 @@ int main(int argc, char **argv)
         return 1;
     }
     termkey_set_buffer_size(ptk, kInputBufferBytes);
-    const EventCounts ours = CountTamselEvents(Stream());
-    const EventCounts theirs = CountLibtermkeyEvents(ptk, Stream(), kInputBufferBytes);
-    termkey_destroy(ptk);
     bool fSame = true;
-    std::fprintf(stderr, "%-14s %10s %10s\n", "events", "tamsel", "libtermkey");
-    for (size_t i = 0; i < kKindCount; ++i) {
-        std::fprintf(stderr, "%-14s %10llu %10llu\n", kEventKindNames[i],
-                     static_cast<unsigned long long>(ours.rgc[i]),
-                     static_cast<unsigned long long>(theirs.rgc[i]));
-        fSame = fSame && ours.rgc[i] == theirs.rgc[i];
-    }
-    if (!fSame || ours.rgc[kKindOther] != 0) {
-        std::fprintf(stderr, "the parsers do not read the same events from the stream\n");
+    for (size_t i = 0; i < kStreamCount; ++i)
+        fSame = CheckSameEvents(i, ptk) && fSame;
+    termkey_destroy(ptk);
+    if (!fSame)
         return 1;
-    }
 
+    RegisterStreamBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
