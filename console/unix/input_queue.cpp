@@ -21,11 +21,13 @@ BufferTaken QueueParsedInput(RecordQueue *pQueue, InputParserState *pState, cons
     BufferTaken total = {0, 0, 0, false};
     // Records that are not queued leave room for more inputs.
     while (total.cbTaken < cb && !total.fNeedMore && RecordQueueRoom(*pQueue) >= kMaxRecordsPerInput) {
-        INPUT_RECORD rgir[kRecordQueueCapacity];
+        // Straight into the queue, with no copy on the way.
+        size_t cRoom;
+        INPUT_RECORD *const pirSpace = RecordQueueSpace(pQueue, &cRoom);
         const BufferTaken taken = ParseInputBuffer(pState, pb + total.cbTaken, cb - total.cbTaken, fNoMoreBytes,
-                                                   msNow, {rgir, RecordQueueRoom(*pQueue), nullptr, 0});
-        const size_t cRecords = fMouseInput ? taken.cRecords : DropMouseRecords(rgir, taken.cRecords);
-        PushRecords(pQueue, rgir, cRecords);
+                                                   msNow, {pirSpace, cRoom, nullptr, 0});
+        const size_t cRecords = fMouseInput ? taken.cRecords : DropMouseRecords(pirSpace, taken.cRecords);
+        AddSpaceRecords(pQueue, cRecords);
         total.cbTaken += taken.cbTaken;
         total.cRecords += cRecords;
         total.cInputs += taken.cInputs;

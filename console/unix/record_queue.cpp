@@ -2,19 +2,6 @@
 
 #include <string.h>
 
-namespace {
-
-// Copies c records into the ring from slot i on, round its end.
-void CopyIntoRing(INPUT_RECORD *pirRing, size_t i, const INPUT_RECORD *pir, size_t c)
-{
-    const size_t cToEnd = kRecordQueueCapacity - i;
-    const size_t cFirst = c < cToEnd ? c : cToEnd;
-    memcpy(pirRing + i, pir, cFirst * sizeof(INPUT_RECORD));
-    memcpy(pirRing, pir + cFirst, (c - cFirst) * sizeof(INPUT_RECORD));
-}
-
-} // namespace
-
 void ClearRecordQueue(RecordQueue *pQueue)
 {
     pQueue->iFirst = 0;
@@ -35,13 +22,23 @@ bool PushRecord(RecordQueue *pQueue, const INPUT_RECORD &ir)
     return true;
 }
 
-size_t PushRecords(RecordQueue *pQueue, const INPUT_RECORD *pir, size_t c)
+INPUT_RECORD *RecordQueueSpace(RecordQueue *pQueue, size_t *pcRoom)
 {
+    const size_t iEnd = (pQueue->iFirst + pQueue->cRecords) % kRecordQueueCapacity;
     const size_t cRoom = kRecordQueueCapacity - pQueue->cRecords;
-    const size_t cPushed = c < cRoom ? c : cRoom;
-    CopyIntoRing(pQueue->air, (pQueue->iFirst + pQueue->cRecords) % kRecordQueueCapacity, pir, cPushed);
-    pQueue->cRecords += cPushed;
-    return cPushed;
+    const size_t cInARow = kRecordQueueCapacity + kRecordQueueSlack - iEnd;
+    *pcRoom = cRoom < cInARow ? cRoom : cInARow;
+    return pQueue->air + iEnd;
+}
+
+void AddSpaceRecords(RecordQueue *pQueue, size_t c)
+{
+    const size_t iEnd = (pQueue->iFirst + pQueue->cRecords) % kRecordQueueCapacity;
+    // What went past the ring's end belongs at its start, which was free.
+    if (iEnd + c > kRecordQueueCapacity)
+        memcpy(pQueue->air, pQueue->air + kRecordQueueCapacity,
+               (iEnd + c - kRecordQueueCapacity) * sizeof(INPUT_RECORD));
+    pQueue->cRecords += c;
 }
 
 size_t TakeRecords(RecordQueue *pQueue, INPUT_RECORD *pirOut, size_t cMax)

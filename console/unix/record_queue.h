@@ -11,8 +11,12 @@
 constexpr size_t kRecordQueueCapacity = 512;
 static_assert(kRecordQueueCapacity >= 2 * kMaxRecordsPerInput, "the queue holds whole inputs");
 
+// Past the ring's end, room for the records of one input written in place
+// (RecordQueueSpace); they are moved to the ring's start as they are added.
+constexpr size_t kRecordQueueSlack = kMaxRecordsPerInput;
+
 struct RecordQueue {
-    INPUT_RECORD air[kRecordQueueCapacity];
+    INPUT_RECORD air[kRecordQueueCapacity + kRecordQueueSlack];
     size_t iFirst;
     size_t cRecords;
 };
@@ -21,8 +25,11 @@ void ClearRecordQueue(RecordQueue *pQueue);
 size_t RecordQueueRoom(const RecordQueue &queue);
 // False, and nothing queued, when the queue is full.
 bool PushRecord(RecordQueue *pQueue, const INPUT_RECORD &ir);
-// As many of the c records at pir as there is room for, in order; returns
-// how many.
-size_t PushRecords(RecordQueue *pQueue, const INPUT_RECORD *pir, size_t c);
+// Where records can be written in place, behind the last one queued: room
+// for *pcRoom of them in a row, never more than the queue has room for, and
+// for at least kMaxRecordsPerInput when the queue has.
+INPUT_RECORD *RecordQueueSpace(RecordQueue *pQueue, size_t *pcRoom);
+// Queues the first c records written at RecordQueueSpace.
+void AddSpaceRecords(RecordQueue *pQueue, size_t c);
 // Moves up to cMax records, oldest first, to pirOut; returns how many.
 size_t TakeRecords(RecordQueue *pQueue, INPUT_RECORD *pirOut, size_t cMax);
