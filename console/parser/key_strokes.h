@@ -119,6 +119,13 @@ inline constexpr std::array<ModifierWrap, 8> kModifierWraps = BuildModifierWraps
 // kMaxKeyStrokeRecords records; pirOut has room for kMaxRecordsPerInput.
 inline size_t WriteKeyStroke(const KeyStroke &stroke, INPUT_RECORD *pirOut)
 {
+    // Most keys come with no modifier and no lock: just their own two.
+    if ((stroke.dwState & (kModifierBits | kLockBits)) == 0 && stroke.cp <= 0xFFFF) {
+        const WCHAR wch = static_cast<WCHAR>(stroke.cp);
+        pirOut[0] = MakeKeyRecord(TRUE, stroke.wVk, stroke.wScan, wch, stroke.dwState);
+        pirOut[1] = MakeKeyRecord(FALSE, stroke.wVk, stroke.wScan, wch, stroke.dwState);
+        return 2;
+    }
     const ModifierWrap &wrap = kModifierWraps[ModifierIndex(stroke.dwState)];
     std::memcpy(pirOut, wrap.rgirDown, sizeof(wrap.rgirDown));
     size_t cRecords = wrap.cMods;

@@ -252,19 +252,22 @@ bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool 
     const DWORD dwHeld = (pState->dwButtonState | action.dwSet) & ~action.dwClear;
     pState->dwButtonState = dwHeld;
 
-    // The double-click tracker is updated by selects, not a branch on
-    // whether this is a press: presses come between motion and wheel reports
-    // at random.
-    const DWORD dwBit = action.dwSet;
-    const bool fDouble = action.fPress & (pState->dwLastPressButton == dwBit) & (pState->xLastPress == x) &
-                         (pState->yLastPress == y) &
-                         (static_cast<uint32_t>(msNow - pState->msLastPress) <= kDoubleClickMs);
-    const bool fFirstPress = action.fPress & !fDouble;
-    // A third click starts over.
-    pState->dwLastPressButton = fDouble ? 0 : fFirstPress ? dwBit : pState->dwLastPressButton;
-    pState->xLastPress = fFirstPress ? x : pState->xLastPress;
-    pState->yLastPress = fFirstPress ? y : pState->yLastPress;
-    pState->msLastPress = fFirstPress ? msNow : pState->msLastPress;
+    // Only a press can be, or start, a double click. Presses are few among
+    // the motion and wheel reports, so the branch is a good guess.
+    bool fDouble = false;
+    if (action.fPress) {
+        const DWORD dwBit = action.dwSet;
+        fDouble = pState->dwLastPressButton == dwBit && pState->xLastPress == x && pState->yLastPress == y &&
+                  static_cast<uint32_t>(msNow - pState->msLastPress) <= kDoubleClickMs;
+        if (fDouble) {
+            pState->dwLastPressButton = 0; // a third click starts over
+        } else {
+            pState->dwLastPressButton = dwBit;
+            pState->xLastPress = x;
+            pState->yLastPress = y;
+            pState->msLastPress = msNow;
+        }
+    }
 
     pir->EventType = MOUSE_EVENT;
     MOUSE_EVENT_RECORD &mer = pir->Event.MouseEvent;

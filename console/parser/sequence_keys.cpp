@@ -123,25 +123,6 @@ SequenceKind KeyFromCodePoint(uint32_t cp, uint32_t cpShifted, const Modifiers &
 
 } // namespace
 
-DWORD ModifiersFromParam(uint32_t uParam)
-{
-    if (uParam < 1)
-        return 0;
-    const uint32_t uBits = uParam - 1;
-    DWORD dwState = 0;
-    if (uBits & 1)
-        dwState |= SHIFT_PRESSED;
-    if (uBits & 2)
-        dwState |= LEFT_ALT_PRESSED;
-    if (uBits & 4)
-        dwState |= LEFT_CTRL_PRESSED;
-    if (uBits & 64)
-        dwState |= CAPSLOCK_ON;
-    if (uBits & 128)
-        dwState |= NUMLOCK_ON;
-    return dwState;
-}
-
 SequenceKind DecodeFinalByteKey(const KeyInfo &key, const CsiParams &params, KeyStroke *pStroke)
 {
     // "CSI 1;5A" is the usual form; a lone number ("SS3 2P") is the modifier.
