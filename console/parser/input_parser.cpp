@@ -292,9 +292,8 @@ ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, si
             return MakeResult(ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut));
         }
         // Then the usual sequences, straight to their parser.
-        if (b == kEsc && cbInput > 2 && (IsCsiIntroducer(pbInput[1]) || IsSs3Introducer(pbInput[1]))) {
+        if (IsQuickSequenceStart(*pState, pbInput, cbInput))
             return ParseCsiOrSs3(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
-        }
     }
     return ParseOtherInput(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
 }

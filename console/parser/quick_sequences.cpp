@@ -21,19 +21,26 @@ constexpr bool IsSpecialCsiFinal(uint8_t b)
     return b == '~' || b == '^' || b == '@' || b == 'u' || b == 'M' || b == 'I' || b == 'O' || b == 'R';
 }
 
+// The longest report ReadSgrMouse reads, from its ESC: "ESC [ <", numbers
+// of three, five and five digits, the two ';' and the final byte.
+constexpr size_t kLongestQuickSgr = 3 + 3 + 1 + 5 + 1 + 5 + 1;
+
 // The number of one to kMaxDigits digits at pb[*pi]: on success *pi moves to
 // the byte after its digits, which is there to be looked at. False when no
-// digit is there or the digits run to the end of the bytes.
-template <size_t kMaxDigits> bool ReadSgrNumber(const uint8_t *pb, size_t cb, size_t *pi, uint32_t *puValue)
+// digit is there or the digits run to the end of the bytes. With kNearEnd
+// false the caller knows the longest report fits in the bytes, so no digit
+// needs a look at the end.
+template <size_t kMaxDigits, bool kNearEnd>
+bool ReadSgrNumber(const uint8_t *pb, size_t cb, size_t *pi, uint32_t *puValue)
 {
     size_t i = *pi;
     uint32_t uValue = static_cast<uint32_t>(pb[i]) - '0';
     if (uValue > 9)
         return false;
-    const size_t iEnd = i + kMaxDigits < cb ? i + kMaxDigits : cb;
+    const size_t iEnd = !kNearEnd || i + kMaxDigits < cb ? i + kMaxDigits : cb;
     for (uint32_t uDigit; ++i < iEnd && (uDigit = static_cast<uint32_t>(pb[i]) - '0') <= 9;)
         uValue = uValue * 10 + uDigit;
-    if (i == cb)
+    if (kNearEnd && i == cb)
         return false;
     *pi = i;
     *puValue = uValue;
@@ -43,17 +50,17 @@ template <size_t kMaxDigits> bool ReadSgrNumber(const uint8_t *pb, size_t cb, si
 // "CSI < b;x;y M|m" with a button of up to three digits and positions of up
 // to five: straight through, for the floods of motion a mouse sends. Returns
 // the report's length, or 0 to leave it to the general loop.
-size_t ReadSgrMouse(const uint8_t *pb, size_t cb, MouseReport *pReport)
+template <bool kNearEnd> size_t ReadSgrMouse(const uint8_t *pb, size_t cb, MouseReport *pReport)
 {
     size_t i = 3;
     uint32_t uCode, uColumn, uRow;
-    if (i >= cb || !ReadSgrNumber<3>(pb, cb, &i, &uCode) || pb[i] != ';')
+    if ((kNearEnd && i >= cb) || !ReadSgrNumber<3, kNearEnd>(pb, cb, &i, &uCode) || pb[i] != ';')
         return 0;
     ++i;
-    if (i >= cb || !ReadSgrNumber<5>(pb, cb, &i, &uColumn) || pb[i] != ';')
+    if ((kNearEnd && i >= cb) || !ReadSgrNumber<5, kNearEnd>(pb, cb, &i, &uColumn) || pb[i] != ';')
         return 0;
     ++i;
-    if (i >= cb || !ReadSgrNumber<5>(pb, cb, &i, &uRow) || (pb[i] | 0x20) != 'm')
+    if ((kNearEnd && i >= cb) || !ReadSgrNumber<5, kNearEnd>(pb, cb, &i, &uRow) || (pb[i] | 0x20) != 'm')
         return 0;
     if (uCode > 255 || uColumn == 0 || uColumn > kMaxCoordinate || uRow == 0 || uRow > kMaxCoordinate)
         return 0;
@@ -70,42 +77,43 @@ QuickTaken EmitQuickKey(const KeyInfo &key, uint32_t uModParam, size_t cb, INPUT
     return {cb, WriteKeyStroke(stroke, pirOut)};
 }
 
-} // namespace
-
-QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
+QuickTaken ParseQuickSgrMouse(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
                               INPUT_RECORD *pirOut)
 {
-    const bool fCsi = IsCsiIntroducer(pb[1]);
-    if (fCsi && pb[2] == kLinuxPrefix)
+    // Every SGR report with numbers of plain length is read here; the rest
+    // (zero-padded numbers, other shapes) is the general path's.
+    MouseReport report;
+    const size_t cbSgr =
+        cb >= kLongestQuickSgr ? ReadSgrMouse<false>(pb, cb, &report) : ReadSgrMouse<true>(pb, cb, &report);
+    if (cbSgr == 0)
         return kNotQuick;
+    const bool fRecord = ApplyMouseReport(pState, report, true, msNow, pirOut);
+    return {cbSgr, fRecord ? 1u : 0u};
+}
+
+// The longest sequence ParseQuickNumbered reads: its introducer, three
+// numbers of the most digits, their two ';' and the final byte.
+constexpr size_t kLongestQuickNumbered = 2 + kMaxQuickParams * (kMaxQuickDigits + 1);
+
+// "CSI n[;P] ~", "CSI 1;P X", "SS3 P X": up to three plain numbers. With
+// kNearEnd false the longest such sequence fits in the bytes.
+template <bool kNearEnd> QuickTaken ParseQuickNumbered(bool fCsi, const uint8_t *pb, size_t cb, INPUT_RECORD *pirOut)
+{
     size_t i = 2;
-    const bool fSgrMouse = fCsi && pb[i] == '<';
-    if (fSgrMouse) {
-        MouseReport report;
-        const size_t cbSgr = ReadSgrMouse(pb, cb, &report);
-        if (cbSgr != 0) {
-            const bool fRecord = ApplyMouseReport(pState, report, true, msNow, pirOut);
-            return {cbSgr, fRecord ? 1u : 0u};
-        }
-        ++i;
-    }
     uint32_t rgParam[kMaxQuickParams];
     size_t cParams = 0;
     for (;;) {
-        if (i == cb)
+        if (kNearEnd && i == cb)
             return kNotQuick;
         const size_t iStart = i;
         uint32_t uValue = 0;
-        for (uint32_t uDigit; i < cb && (uDigit = static_cast<uint32_t>(pb[i]) - '0') <= 9; ++i) {
+        for (uint32_t uDigit; (!kNearEnd || i < cb) && i - iStart <= kMaxQuickDigits &&
+                              (uDigit = static_cast<uint32_t>(pb[i]) - '0') <= 9;
+             ++i) {
             uValue = uValue * 10 + uDigit;
         }
-        if (i == iStart) {
-            // Only a sequence with no numbers at all may have no digits here.
-            if (cParams != 0)
-                return kNotQuick;
-            break;
-        }
-        if (i - iStart > kMaxQuickDigits || i == cb || cParams == kMaxQuickParams)
+        // Every number here has digits: no numbers at all is the other shape.
+        if (i == iStart || i - iStart > kMaxQuickDigits || (kNearEnd && i == cb) || cParams == kMaxQuickParams)
             return kNotQuick;
         rgParam[cParams++] = uValue;
         if (pb[i] != ';')
@@ -116,14 +124,8 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
     if (!IsFinalByte(bFinal))
         return kNotQuick;
     const size_t cbSequence = i + 1;
-
-    // Every SGR report with numbers of plain length was read above; the
-    // rest (zero-padded numbers, other shapes) is the general path's. So are
-    // keys that are true key events.
-    if (fSgrMouse || (pState->uKeyboardFlags & kKeyboardEventTypes))
-        return kNotQuick;
     if (fCsi && bFinal == '~') {
-        if (cParams == 0 || cParams > 2)
+        if (cParams > 2)
             return kNotQuick;
         const uint32_t uCode = rgParam[0];
         // Paste brackets and keys past the table go the general way.
@@ -135,8 +137,6 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
         return kNotQuick;
     const KeyInfo &key = fCsi ? kCsiFinalIndex[bFinal - 0x40] : kSs3FinalIndex[bFinal - 0x40];
     switch (cParams) {
-    case 0:
-        return EmitQuickKey(key, 1, cbSequence, pirOut);
     case 1:
         return EmitQuickKey(key, rgParam[0], cbSequence, pirOut);
     case 2:
@@ -144,4 +144,35 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
     default:
         return kNotQuick;
     }
+}
+
+} // namespace
+
+QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
+                              INPUT_RECORD *pirOut)
+{
+    const bool fCsi = IsCsiIntroducer(pb[1]);
+    const uint8_t b2 = pb[2];
+    if (fCsi) {
+        if (b2 == '<')
+            return ParseQuickSgrMouse(pState, pb, cb, msNow, pirOut);
+        if (b2 == 'I' || b2 == 'O') {
+            pirOut->EventType = FOCUS_EVENT;
+            pirOut->Event.FocusEvent.bSetFocus = b2 == 'I' ? TRUE : FALSE;
+            return {3, 1};
+        }
+    }
+    // Keys that are true key events are the general path's.
+    if (pState->uKeyboardFlags & kKeyboardEventTypes)
+        return kNotQuick;
+    if (IsFinalByte(b2)) {
+        // "CSI X" and "SS3 X": a key named by its final byte alone. The
+        // Linux console's "CSI [ X" and the finals the general path gives a
+        // meaning of their own are the general path's.
+        if (fCsi && (b2 == kLinuxPrefix || IsSpecialCsiFinal(b2)))
+            return kNotQuick;
+        return EmitQuickKey(fCsi ? kCsiFinalIndex[b2 - 0x40] : kSs3FinalIndex[b2 - 0x40], 1, 3, pirOut);
+    }
+    return cb >= kLongestQuickNumbered ? ParseQuickNumbered<false>(fCsi, pb, cb, pirOut)
+                                       : ParseQuickNumbered<true>(fCsi, pb, cb, pirOut);
 }

@@ -12,11 +12,21 @@
 #include "console/console_api.h"
 #include "console/parser/parser_state.h"
 
+#include "console/parser/sequence_framing.h"
+
+// Where the shortcut is tried: ESC, a CSI or SS3 introducer and at least
+// one more byte, with no discard under way.
+inline bool IsQuickSequenceStart(const InputParserState &state, const uint8_t *pb, size_t cb)
+{
+    return cb > 2 && pb[0] == kEsc && (IsCsiIntroducer(pb[1]) || IsSs3Introducer(pb[1])) && !state.fDiscarding;
+}
+
 struct QuickTaken {
     size_t cb; // 0: not a shape this path reads; nothing written
     size_t cRecords;
 };
 
-// pb[0] is ESC, pb[1] a CSI or SS3 introducer, and cb > 2.
+// IsQuickSequenceStart holds. Nothing is written and nothing changes when
+// the result takes no bytes.
 QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
                               INPUT_RECORD *pirOut);
