@@ -68,13 +68,13 @@ template <bool kNearEnd> size_t ReadSgrMouse(const uint8_t *pb, size_t cb, Mouse
     return i + 1;
 }
 
-QuickTaken EmitQuickKey(const KeyInfo &key, uint32_t uModParam, size_t cb, INPUT_RECORD *pirOut)
+// A key of the final-byte or tilde tables, with the modifiers of an xterm
+// modifier parameter.
+QuickTaken EmitTableKey(const TableKey &tableKey, uint32_t uModParam, size_t cb, INPUT_RECORD *pirOut)
 {
-    if (key.wVk == 0)
+    if (tableKey.key.wVk == 0)
         return kNotQuick;
-    KeyStroke stroke = StrokeFromKey(key);
-    stroke.dwState |= ModifiersFromParam(uModParam);
-    return {cb, WriteKeyStroke(stroke, pirOut)};
+    return {cb, WriteTableKey(tableKey, ModifiersFromParam(uModParam), pirOut)};
 }
 
 QuickTaken ParseQuickSgrMouse(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
@@ -131,16 +131,16 @@ template <bool kNearEnd> QuickTaken ParseQuickNumbered(bool fCsi, const uint8_t 
         // Paste brackets and keys past the table go the general way.
         if (uCode >= kTildeIndexSize)
             return kNotQuick;
-        return EmitQuickKey(kTildeIndex[uCode], cParams == 2 ? rgParam[1] : 1, cbSequence, pirOut);
+        return EmitTableKey(kTildeTableKeys[uCode], cParams == 2 ? rgParam[1] : 1, cbSequence, pirOut);
     }
     if (fCsi && IsSpecialCsiFinal(bFinal))
         return kNotQuick;
-    const KeyInfo &key = fCsi ? kCsiFinalIndex[bFinal - 0x40] : kSs3FinalIndex[bFinal - 0x40];
+    const TableKey &tableKey = kFinalTableKeys[fCsi][bFinal - 0x40u];
     switch (cParams) {
     case 1:
-        return EmitQuickKey(key, rgParam[0], cbSequence, pirOut);
+        return EmitTableKey(tableKey, rgParam[0], cbSequence, pirOut);
     case 2:
-        return rgParam[0] == 1 ? EmitQuickKey(key, rgParam[1], cbSequence, pirOut) : kNotQuick;
+        return rgParam[0] == 1 ? EmitTableKey(tableKey, rgParam[1], cbSequence, pirOut) : kNotQuick;
     default:
         return kNotQuick;
     }
@@ -169,9 +169,10 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
         // "CSI X" and "SS3 X": a key named by its final byte alone. The
         // Linux console's "CSI [ X" and the finals the general path gives a
         // meaning of their own are the general path's.
-        if (fCsi && (b2 == kLinuxPrefix || IsSpecialCsiFinal(b2)))
+        const TableKey &tableKey = kFinalTableKeys[fCsi][b2 - 0x40u];
+        if (tableKey.key.wVk == 0 || (fCsi && (b2 == kLinuxPrefix || IsSpecialCsiFinal(b2))))
             return kNotQuick;
-        return EmitQuickKey(fCsi ? kCsiFinalIndex[b2 - 0x40] : kSs3FinalIndex[b2 - 0x40], 1, 3, pirOut);
+        return {3, WriteTableKey(tableKey, 0, pirOut)};
     }
     return cb >= kLongestQuickNumbered ? ParseQuickNumbered<false>(fCsi, pb, cb, pirOut)
                                        : ParseQuickNumbered<true>(fCsi, pb, cb, pirOut);
