@@ -1,17 +1,40 @@
 #include "console/parser/input_buffer.h"
 
+#include "console/parser/key_strokes.h"
+#include "console/parser/quick_sequences.h"
+
 namespace {
 
-using ParseFunction = ParseResult (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
-                                      INPUT_RECORD *);
+// One input through the general grammar, as the loop takes it: never kNeedMore
+// with a byte count of 0, and never past the bytes.
+ParseResult ParseGeneralInput(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
+                              uint32_t msNow, INPUT_RECORD *pirOut, ParseResult *pResultAsGiven)
+{
+    ParseResult result = ParseInputBytesGeneral(pState, pb, cb, fNoMoreBytes, msNow, pirOut);
+    *pResultAsGiven = result;
+    if (result.status == ParseStatus::kNeedMore)
+        return result;
+    // Always move on, so that no input can hold the caller in place.
+    if (result.cbConsumed == 0)
+        result.cbConsumed = 1;
+    if (result.cbConsumed > cb)
+        result.cbConsumed = static_cast<uint32_t>(cb);
+    if (result.cRecords > kMaxRecordsPerInput)
+        result.cRecords = kMaxRecordsPerInput;
+    return result;
+}
 
-// Pointers rather than counts, and the results' log in a build of its own:
-// few enough values to stay in registers across the parser's calls.
-template <ParseFunction kParse, bool kKeepResults>
+// kQuickPaths: ParseInputBytes's own first cases (plain 7-bit text and the
+// common key and mouse shapes) here in the loop, with no call in the way of
+// text; everything else, and everything with kQuickPaths false, through the
+// general grammar, which is what ParseInputBytes does with it too. Pointers
+// rather than counts, and the log of results in a build of its own: few
+// enough values to stay in registers across the parser's calls.
+template <bool kQuickPaths, bool kKeepResults>
 BufferTaken ParseInputs(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes, uint32_t msNow,
                         const InputSink &sink)
 {
-    if (sink.cRecordRoom < kMaxRecordsPerInput || (kKeepResults && sink.cResultRoom == 0))
+    if (cb == 0 || sink.cRecordRoom < kMaxRecordsPerInput || (kKeepResults && sink.cResultRoom == 0))
         return {0, 0, 0, false};
     const uint8_t *pbNext = pb;
     const uint8_t *const pbEnd = pb + cb;
@@ -22,40 +45,63 @@ BufferTaken ParseInputs(InputParserState *pState, const uint8_t *pb, size_t cb, 
     ParseResult *const pResultEnd = sink.pResults + (kKeepResults ? sink.cResultRoom : 0);
     size_t cInputs = 0;
     bool fNeedMore = false;
-    do {
-        const ParseResult result = kParse(pState, pbNext, static_cast<size_t>(pbEnd - pbNext), fNoMoreBytes, msNow,
-                                          pirNext);
-        if (result.status == ParseStatus::kNeedMore) {
-            fNeedMore = true;
-            break;
-        }
-        size_t cbInput = result.cbConsumed;
-        // Always move on, so that no input can hold the caller in place.
-        if (cbInput == 0)
-            cbInput = 1;
-        if (cbInput > static_cast<size_t>(pbEnd - pbNext))
-            cbInput = static_cast<size_t>(pbEnd - pbNext);
-        pbNext += cbInput;
-        pirNext += result.cRecords < kMaxRecordsPerInput ? result.cRecords : kMaxRecordsPerInput;
-        ++cInputs;
-        if (kKeepResults) {
-            *pResultNext++ = result;
-            if (pResultNext == pResultEnd)
+    bool fStop = false; // the bytes are used up, or there is no room for one more input
+    while (!fStop) {
+        if (kQuickPaths && !pState->fDiscarding) {
+            // A run of plain 7-bit text: a byte, a fixed copy and a look at
+            // the room left, for each key.
+            size_t cRecords;
+            while ((cRecords = kAsciiRecords.rgcText[*pbNext]) != 0) {
+                CopyTextRecords(*pbNext, pirNext);
+                pirNext += cRecords;
+                ++pbNext;
+                ++cInputs;
+                if (kKeepResults)
+                    *pResultNext++ = {ParseStatus::kComplete, 1, static_cast<uint32_t>(cRecords)};
+                fStop = pbNext == pbEnd || pirNext > pirLastStart || (kKeepResults && pResultNext == pResultEnd);
+                if (fStop)
+                    break;
+            }
+            if (fStop)
                 break;
         }
-    } while (pbNext != pbEnd && pirNext <= pirLastStart);
+        const size_t cbLeft = static_cast<size_t>(pbEnd - pbNext);
+        size_t cbInput;
+        size_t cRecords;
+        ParseResult resultAsGiven;
+        QuickTaken quick;
+        if (kQuickPaths && IsQuickSequenceStart(*pState, pbNext, cbLeft) &&
+            (quick = ParseQuickSequence(pState, pbNext, cbLeft, msNow, pirNext)).cb != 0) {
+            cbInput = quick.cb;
+            cRecords = quick.cRecords;
+            resultAsGiven = {ParseStatus::kComplete, static_cast<uint32_t>(cbInput), static_cast<uint32_t>(cRecords)};
+        } else {
+            const ParseResult result =
+                ParseGeneralInput(pState, pbNext, cbLeft, fNoMoreBytes, msNow, pirNext, &resultAsGiven);
+            if (result.status == ParseStatus::kNeedMore) {
+                fNeedMore = true;
+                break;
+            }
+            cbInput = result.cbConsumed;
+            cRecords = result.cRecords;
+        }
+        pbNext += cbInput;
+        pirNext += cRecords;
+        ++cInputs;
+        if (kKeepResults)
+            *pResultNext++ = resultAsGiven;
+        fStop = pbNext == pbEnd || pirNext > pirLastStart || (kKeepResults && pResultNext == pResultEnd);
+    }
     return {static_cast<size_t>(pbNext - pb), static_cast<size_t>(pirNext - sink.pirRecords), cInputs, fNeedMore};
 }
 
-template <ParseFunction kParse>
+template <bool kQuickPaths>
 BufferTaken ParseInputsTo(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes, uint32_t msNow,
                           const InputSink &sink)
 {
-    if (cb == 0)
-        return {0, 0, 0, false};
     if (sink.pResults != nullptr)
-        return ParseInputs<kParse, true>(pState, pb, cb, fNoMoreBytes, msNow, sink);
-    return ParseInputs<kParse, false>(pState, pb, cb, fNoMoreBytes, msNow, sink);
+        return ParseInputs<kQuickPaths, true>(pState, pb, cb, fNoMoreBytes, msNow, sink);
+    return ParseInputs<kQuickPaths, false>(pState, pb, cb, fNoMoreBytes, msNow, sink);
 }
 
 } // namespace
@@ -63,11 +109,11 @@ BufferTaken ParseInputsTo(InputParserState *pState, const uint8_t *pb, size_t cb
 BufferTaken ParseInputBuffer(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
                              uint32_t msNow, const InputSink &sink)
 {
-    return ParseInputsTo<ParseInputBytes>(pState, pb, cb, fNoMoreBytes, msNow, sink);
+    return ParseInputsTo<true>(pState, pb, cb, fNoMoreBytes, msNow, sink);
 }
 
 BufferTaken ParseInputBufferGeneral(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
                                     uint32_t msNow, const InputSink &sink)
 {
-    return ParseInputsTo<ParseInputBytesGeneral>(pState, pb, cb, fNoMoreBytes, msNow, sink);
+    return ParseInputsTo<false>(pState, pb, cb, fNoMoreBytes, msNow, sink);
 }

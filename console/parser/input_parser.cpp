@@ -288,9 +288,8 @@ ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, si
         const uint8_t b = pbInput[0];
         // Keys that fit the prebuilt records only; the rest would need a
         // stack frame here, for every byte.
-        if (b < 0x80 && b != kEsc && kAsciiRecords.rgcRecords[b] != 0) {
+        if (kAsciiRecords.rgcText[b] != 0)
             return MakeResult(ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut));
-        }
         // Then the usual sequences, straight to their parser.
         if (IsQuickSequenceStart(*pState, pbInput, cbInput))
             return ParseCsiOrSs3(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);

@@ -160,6 +160,10 @@ constexpr size_t kAsciiRecordsMax = 4;
 struct AsciiRecordTable {
     INPUT_RECORD rgir[128][kAsciiRecordsMax];
     uint8_t rgcRecords[128];
+    // By any byte, the count of a key that is plain text taken straight
+    // from the table: 0 for ESC, for bytes from 0x80 and for keys that do
+    // not fit. One load tells text from everything else.
+    uint8_t rgcText[256];
 };
 
 constexpr AsciiRecordTable BuildAsciiRecords()
@@ -173,11 +177,20 @@ constexpr AsciiRecordTable BuildAsciiRecords()
         for (size_t i = 0; i < cRecords; ++i)
             table.rgir[b][i] = rgir[i];
         table.rgcRecords[b] = static_cast<uint8_t>(cRecords);
+        table.rgcText[b] = b == 0x1B ? 0 : static_cast<uint8_t>(cRecords);
     }
     return table;
 }
 
 inline constexpr AsciiRecordTable kAsciiRecords = BuildAsciiRecords();
+
+// The records of a byte whose rgcText count is not 0. All four, also for a
+// key of two: a fixed copy costs less than a guess between two and four,
+// which words mixing cases get wrong.
+inline void CopyTextRecords(uint8_t b, INPUT_RECORD *pirOut)
+{
+    std::memcpy(pirOut, kAsciiRecords.rgir[b], sizeof(kAsciiRecords.rgir[b]));
+}
 
 // WriteKeyStroke for a 7-bit byte's key.
 inline size_t WriteAsciiKey(uint8_t b, INPUT_RECORD *pirOut)
@@ -185,9 +198,7 @@ inline size_t WriteAsciiKey(uint8_t b, INPUT_RECORD *pirOut)
     const size_t cRecords = kAsciiRecords.rgcRecords[b];
     if (cRecords == 0)
         return WriteKeyStroke(StrokeFromKey(kAsciiKeys[b]), pirOut);
-    // All four, also for a key of two: a fixed copy costs less than a guess
-    // between two and four, which words mixing cases get wrong.
-    std::memcpy(pirOut, kAsciiRecords.rgir[b], sizeof(kAsciiRecords.rgir[b]));
+    CopyTextRecords(b, pirOut);
     return cRecords;
 }
 
