@@ -202,44 +202,6 @@ inline size_t WriteAsciiKey(uint8_t b, INPUT_RECORD *pirOut)
     return cRecords;
 }
 
-// A key of a table (kCsiFinalIndex and the like) with, made at compile
-// time, its two records when typed with no modifier and no lock: the usual
-// arrow or function key is one fixed copy. The key and its records share a
-// cache line or two.
-struct TableKey {
-    INPUT_RECORD rgirPlain[2];
-    KeyInfo key; // wVk 0: no key
-};
-
-template <size_t N> constexpr std::array<TableKey, N> BuildTableKeys(const std::array<KeyInfo, N> &rgKeys)
-{
-    std::array<TableKey, N> rgTableKeys{};
-    for (size_t i = 0; i < N; ++i) {
-        const KeyInfo &key = rgKeys[i];
-        rgTableKeys[i].key = key;
-        rgTableKeys[i].rgirPlain[0] = MakeKeyRecord(TRUE, key.wVk, key.wScan, key.wch, key.dwState);
-        rgTableKeys[i].rgirPlain[1] = MakeKeyRecord(FALSE, key.wVk, key.wScan, key.wch, key.dwState);
-    }
-    return rgTableKeys;
-}
-
-// By introducer (0 SS3, 1 CSI) and final byte less 0x40; by "CSI n ~" number.
-inline constexpr std::array<TableKey, kFinalIndexSize> kFinalTableKeys[2] = {BuildTableKeys(kSs3FinalIndex),
-                                                                            BuildTableKeys(kCsiFinalIndex)};
-inline constexpr std::array<TableKey, kTildeIndexSize> kTildeTableKeys = BuildTableKeys(kTildeIndex);
-
-// WriteKeyStroke for a table key with the modifiers dwMods added.
-[[gnu::always_inline]] inline size_t WriteTableKey(const TableKey &tableKey, DWORD dwMods, INPUT_RECORD *pirOut)
-{
-    const KeyInfo &key = tableKey.key;
-    const DWORD dwState = key.dwState | dwMods;
-    if ((dwState & (kModifierBits | kLockBits)) == 0) {
-        std::memcpy(pirOut, tableKey.rgirPlain, sizeof(tableKey.rgirPlain));
-        return 2;
-    }
-    return WriteKeyStroke({key.wVk, key.wScan, key.wch, dwState}, pirOut);
-}
-
 // One true key event, as a terminal that reports them gives it: a press or
 // a repeat is a key-down record, a release a key-up record, with nothing
 // made up around it. cp above the BMP is two records, one per UTF-16 unit.

@@ -1,5 +1,8 @@
 #include "console/parser/quick_sequences.h"
 
+#include <array>
+#include <cstring>
+
 #include "console/parser/key_strokes.h"
 #include "console/parser/key_table.h"
 #include "console/parser/mouse_decoder.h"
@@ -20,6 +23,70 @@ constexpr bool IsSpecialCsiFinal(uint8_t b)
 {
     return b == '~' || b == '^' || b == '@' || b == 'u' || b == 'M' || b == 'I' || b == 'O' || b == 'R';
 }
+
+// What the shortcut makes of a final byte or a tilde number, made at compile
+// time: the key (wVk 0 for none, and for what is the general path's), and
+// the records of the sequence with no numbers when they are a fixed copy:
+// the key's two when it has no modifier and no lock of its own, or a focus
+// report's one. The usual arrow, function key or focus report is then one
+// lookup and one copy. A cache line each.
+struct alignas(64) QuickKey {
+    INPUT_RECORD rgirPlain[2];
+    KeyInfo key;
+    uint32_t cPlain; // 0: the records are not a fixed copy
+};
+
+constexpr QuickKey MakeQuickKey(const KeyInfo &key)
+{
+    QuickKey quick{};
+    if (key.wVk == 0)
+        return quick;
+    quick.key = key;
+    quick.rgirPlain[0] = MakeKeyRecord(TRUE, key.wVk, key.wScan, key.wch, key.dwState);
+    quick.rgirPlain[1] = MakeKeyRecord(FALSE, key.wVk, key.wScan, key.wch, key.dwState);
+    quick.cPlain = (key.dwState & (kModifierBits | kLockBits)) == 0 ? 2 : 0;
+    return quick;
+}
+
+constexpr QuickKey MakeQuickFocus(bool fIn)
+{
+    QuickKey quick{};
+    quick.rgirPlain[0].EventType = FOCUS_EVENT;
+    quick.rgirPlain[0].Event.FocusEvent.bSetFocus = fIn ? TRUE : FALSE;
+    quick.cPlain = 1;
+    return quick;
+}
+
+using QuickFinalTable = std::array<QuickKey, kFinalIndexSize>;
+
+constexpr QuickFinalTable BuildQuickFinals(bool fCsi)
+{
+    QuickFinalTable rgQuick{};
+    for (size_t i = 0; i < kFinalIndexSize; ++i) {
+        const uint8_t bFinal = static_cast<uint8_t>(0x40 + i);
+        // The Linux console's "CSI [ X" is the general path's too.
+        if (fCsi && (IsSpecialCsiFinal(bFinal) || bFinal == kLinuxPrefix))
+            continue;
+        rgQuick[i] = MakeQuickKey(fCsi ? kCsiFinalIndex[i] : kSs3FinalIndex[i]);
+    }
+    if (fCsi) {
+        rgQuick['I' - 0x40] = MakeQuickFocus(true);
+        rgQuick['O' - 0x40] = MakeQuickFocus(false);
+    }
+    return rgQuick;
+}
+
+constexpr std::array<QuickKey, kTildeIndexSize> BuildQuickTildes()
+{
+    std::array<QuickKey, kTildeIndexSize> rgQuick{};
+    for (size_t i = 0; i < kTildeIndexSize; ++i)
+        rgQuick[i] = MakeQuickKey(kTildeIndex[i]);
+    return rgQuick;
+}
+
+// By introducer (0 SS3, 1 CSI) and final byte less 0x40; by "CSI n ~" number.
+constexpr QuickFinalTable kQuickFinals[2] = {BuildQuickFinals(false), BuildQuickFinals(true)};
+constexpr std::array<QuickKey, kTildeIndexSize> kQuickTildes = BuildQuickTildes();
 
 // The longest report ReadSgrMouse reads, from its ESC: "ESC [ <", numbers
 // of three, five and five digits, the two ';' and the final byte.
@@ -47,6 +114,31 @@ bool ReadSgrNumber(const uint8_t *pb, size_t cb, size_t *pi, uint32_t *puValue)
     return true;
 }
 
+// ReadSgrNumber for bytes that hold the longest report: a pointer past the
+// digits, or nullptr when there is none. A number of one to kMaxDigits digits
+// is a fixed run of tests, no count kept.
+template <size_t kMaxDigits> const uint8_t *ReadFarSgrNumber(const uint8_t *p, uint32_t *puValue)
+{
+    uint32_t uValue = static_cast<uint32_t>(p[0]) - '0';
+    if (uValue > 9)
+        return nullptr;
+    for (size_t n = 1; n < kMaxDigits; ++n) {
+        const uint32_t uDigit = static_cast<uint32_t>(p[n]) - '0';
+        if (uDigit > 9) {
+            *puValue = uValue;
+            return p + n;
+        }
+        uValue = uValue * 10 + uDigit;
+    }
+    *puValue = uValue;
+    return p + kMaxDigits;
+}
+
+bool IsSgrMouseInRange(uint32_t uCode, uint32_t uColumn, uint32_t uRow)
+{
+    return uCode <= 255 && uColumn - 1 < kMaxCoordinate && uRow - 1 < kMaxCoordinate;
+}
+
 // "CSI < b;x;y M|m" with a button of up to three digits and positions of up
 // to five: straight through, for the floods of motion a mouse sends. Returns
 // the report's length, or 0 to leave it to the general loop.
@@ -62,19 +154,61 @@ template <bool kNearEnd> size_t ReadSgrMouse(const uint8_t *pb, size_t cb, Mouse
     ++i;
     if ((kNearEnd && i >= cb) || !ReadSgrNumber<5, kNearEnd>(pb, cb, &i, &uRow) || (pb[i] | 0x20) != 'm')
         return 0;
-    if (uCode > 255 || uColumn == 0 || uColumn > kMaxCoordinate || uRow == 0 || uRow > kMaxCoordinate)
+    if (!IsSgrMouseInRange(uCode, uColumn, uRow))
         return 0;
     *pReport = {uCode, uColumn - 1, uRow - 1, pb[i] == 'm'};
     return i + 1;
 }
 
-// A key of the final-byte or tilde tables, with the modifiers of an xterm
-// modifier parameter.
-QuickTaken EmitTableKey(const TableKey &tableKey, uint32_t uModParam, size_t cb, INPUT_RECORD *pirOut)
+// ReadSgrMouse for bytes that hold the longest report.
+size_t ReadFarSgrMouse(const uint8_t *pb, MouseReport *pReport)
 {
-    if (tableKey.key.wVk == 0)
+    uint32_t uCode, uColumn, uRow;
+    const uint8_t *p = ReadFarSgrNumber<3>(pb + 3, &uCode);
+    if (p == nullptr || *p != ';')
+        return 0;
+    p = ReadFarSgrNumber<5>(p + 1, &uColumn);
+    if (p == nullptr || *p != ';')
+        return 0;
+    p = ReadFarSgrNumber<5>(p + 1, &uRow);
+    if (p == nullptr || (*p | 0x20) != 'm' || !IsSgrMouseInRange(uCode, uColumn, uRow))
+        return 0;
+    *pReport = {uCode, uColumn - 1, uRow - 1, *p == 'm'};
+    return static_cast<size_t>(p + 1 - pb);
+}
+
+// A key of the final-byte or tilde tables with the modifiers of an xterm
+// modifier parameter: WriteKeyStroke, with fixed copies of the plain records
+// and of the modifier records around them.
+QuickTaken EmitQuickKey(const QuickKey &quick, uint32_t uModParam, size_t cb, INPUT_RECORD *pirOut)
+{
+    const KeyInfo &key = quick.key;
+    if (key.wVk == 0)
         return kNotQuick;
-    return {cb, WriteTableKey(tableKey, ModifiersFromParam(uModParam), pirOut)};
+    // No modifier, or Shift, Alt or Ctrl and no lock, on a key with none of
+    // its own.
+    const uint32_t uBits = uModParam - 1;
+    if (uBits < 8 && (key.dwState & (kModifierBits | kLockBits)) == 0) {
+        if (uBits == 0) {
+            std::memcpy(pirOut, quick.rgirPlain, sizeof(quick.rgirPlain));
+            return {cb, 2};
+        }
+        const ModifierWrap &wrap = kModifierWraps[uBits];
+        const DWORD dwMods = kModifiersByParamBits[uBits];
+        std::memcpy(pirOut, wrap.rgirDown, sizeof(wrap.rgirDown));
+        INPUT_RECORD *const pirKey = pirOut + wrap.cMods;
+        std::memcpy(pirKey, quick.rgirPlain, sizeof(quick.rgirPlain));
+        pirKey[0].Event.KeyEvent.dwControlKeyState |= dwMods;
+        pirKey[1].Event.KeyEvent.dwControlKeyState |= dwMods;
+        std::memcpy(pirKey + 2, wrap.rgirUp, sizeof(wrap.rgirUp));
+        return {cb, 2 + 2 * wrap.cMods};
+    }
+    const DWORD dwState = key.dwState | ModifiersFromParam(uModParam);
+    if ((dwState & (kModifierBits | kLockBits)) == 0) {
+        std::memcpy(pirOut, quick.rgirPlain, sizeof(quick.rgirPlain));
+        return {cb, 2};
+    }
+    return {cb, WriteKeyStroke({key.wVk, key.wScan, key.wch, dwState}, pirOut)};
 }
 
 QuickTaken ParseQuickSgrMouse(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
@@ -83,8 +217,7 @@ QuickTaken ParseQuickSgrMouse(InputParserState *pState, const uint8_t *pb, size_
     // Every SGR report with numbers of plain length is read here; the rest
     // (zero-padded numbers, other shapes) is the general path's.
     MouseReport report;
-    const size_t cbSgr =
-        cb >= kLongestQuickSgr ? ReadSgrMouse<false>(pb, cb, &report) : ReadSgrMouse<true>(pb, cb, &report);
+    const size_t cbSgr = cb >= kLongestQuickSgr ? ReadFarSgrMouse(pb, &report) : ReadSgrMouse<true>(pb, cb, &report);
     if (cbSgr == 0)
         return kNotQuick;
     const bool fRecord = ApplyMouseReport(pState, report, true, msNow, pirOut);
@@ -131,16 +264,15 @@ template <bool kNearEnd> QuickTaken ParseQuickNumbered(bool fCsi, const uint8_t 
         // Paste brackets and keys past the table go the general way.
         if (uCode >= kTildeIndexSize)
             return kNotQuick;
-        return EmitTableKey(kTildeTableKeys[uCode], cParams == 2 ? rgParam[1] : 1, cbSequence, pirOut);
+        return EmitQuickKey(kQuickTildes[uCode], cParams == 2 ? rgParam[1] : 1, cbSequence, pirOut);
     }
-    if (fCsi && IsSpecialCsiFinal(bFinal))
-        return kNotQuick;
-    const TableKey &tableKey = kFinalTableKeys[fCsi][bFinal - 0x40u];
+    // The finals of the general path's own and focus reports have no key here.
+    const QuickKey &quick = kQuickFinals[fCsi][bFinal - 0x40u];
     switch (cParams) {
     case 1:
-        return EmitTableKey(tableKey, rgParam[0], cbSequence, pirOut);
+        return EmitQuickKey(quick, rgParam[0], cbSequence, pirOut);
     case 2:
-        return rgParam[0] == 1 ? EmitTableKey(tableKey, rgParam[1], cbSequence, pirOut) : kNotQuick;
+        return rgParam[0] == 1 ? EmitQuickKey(quick, rgParam[1], cbSequence, pirOut) : kNotQuick;
     default:
         return kNotQuick;
     }
@@ -153,27 +285,26 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
 {
     const bool fCsi = IsCsiIntroducer(pb[1]);
     const uint8_t b2 = pb[2];
-    if (fCsi) {
-        if (b2 == '<')
-            return ParseQuickSgrMouse(pState, pb, cb, msNow, pirOut);
-        if (b2 == 'I' || b2 == 'O') {
-            pirOut->EventType = FOCUS_EVENT;
-            pirOut->Event.FocusEvent.bSetFocus = b2 == 'I' ? TRUE : FALSE;
-            return {3, 1};
-        }
-    }
-    // Keys that are true key events are the general path's.
-    if (pState->uKeyboardFlags & kKeyboardEventTypes)
-        return kNotQuick;
+    const bool fKeyEvents = (pState->uKeyboardFlags & kKeyboardEventTypes) != 0;
     if (IsFinalByte(b2)) {
-        // "CSI X" and "SS3 X": a key named by its final byte alone. The
-        // Linux console's "CSI [ X" and the finals the general path gives a
-        // meaning of their own are the general path's.
-        const TableKey &tableKey = kFinalTableKeys[fCsi][b2 - 0x40u];
-        if (tableKey.key.wVk == 0 || (fCsi && (b2 == kLinuxPrefix || IsSpecialCsiFinal(b2))))
+        // "CSI X" and "SS3 X": a key named by its final byte alone, or a
+        // focus report. Keys that are true key events are the general
+        // path's.
+        const QuickKey &quick = kQuickFinals[fCsi][b2 - 0x40u];
+        const bool fKey = quick.key.wVk != 0;
+        if (quick.cPlain != 0 && !(fKey && fKeyEvents)) {
+            std::memcpy(pirOut, quick.rgirPlain, sizeof(quick.rgirPlain));
+            return {3, quick.cPlain};
+        }
+        // A key with a modifier of its own (rxvt's Shift and Ctrl arrows).
+        if (!fKey || fKeyEvents)
             return kNotQuick;
-        return {3, WriteTableKey(tableKey, 0, pirOut)};
+        return EmitQuickKey(quick, 1, 3, pirOut);
     }
+    if (fCsi && b2 == '<')
+        return ParseQuickSgrMouse(pState, pb, cb, msNow, pirOut);
+    if (fKeyEvents)
+        return kNotQuick;
     return cb >= kLongestQuickNumbered ? ParseQuickNumbered<false>(fCsi, pb, cb, pirOut)
                                        : ParseQuickNumbered<true>(fCsi, pb, cb, pirOut);
 }
