@@ -1,6 +1,8 @@
 #include "console/parser/input_buffer.h"
 
 #include "console/parser/key_strokes.h"
+
+#include <cstring>
 #include "console/parser/quick_sequences.h"
 
 namespace {
@@ -47,12 +49,17 @@ BufferTaken ParseInputs(InputParserState *pState, const uint8_t *pb, size_t cb, 
     bool fNeedMore = false;
     bool fStop = false; // the bytes are used up, or there is no room for one more input
     while (!fStop) {
+        size_t cbInput = 0;
+        size_t cRecords = 0;
+        ParseResult resultAsGiven;
         if (kQuickPaths && !pState->fDiscarding) {
             // A run of plain 7-bit text: a byte, a fixed copy and a look at
             // the room left, for each key.
-            size_t cRecords;
             while ((cRecords = kAsciiRecords.rgcText[*pbNext]) != 0) {
-                CopyTextRecords(*pbNext, pirNext);
+                if (cRecords == 2)
+                    std::memcpy(pirNext, kAsciiRecords.rgir[*pbNext], 2 * sizeof(INPUT_RECORD));
+                else
+                    CopyTextRecords(*pbNext, pirNext);
                 pirNext += cRecords;
                 ++pbNext;
                 ++cInputs;
@@ -64,20 +71,19 @@ BufferTaken ParseInputs(InputParserState *pState, const uint8_t *pb, size_t cb, 
             }
             if (fStop)
                 break;
+            // Then the common key and mouse shapes, straight to their
+            // shortcut.
+            if (IsQuickSequenceShape(pbNext, static_cast<size_t>(pbEnd - pbNext))) {
+                const QuickTaken quick =
+                    ParseQuickSequence(pState, pbNext, static_cast<size_t>(pbEnd - pbNext), msNow, pirNext);
+                cbInput = quick.cb;
+                cRecords = quick.cRecords;
+                resultAsGiven = {ParseStatus::kComplete, static_cast<uint32_t>(cbInput), static_cast<uint32_t>(cRecords)};
+            }
         }
-        const size_t cbLeft = static_cast<size_t>(pbEnd - pbNext);
-        size_t cbInput;
-        size_t cRecords;
-        ParseResult resultAsGiven;
-        QuickTaken quick;
-        if (kQuickPaths && IsQuickSequenceStart(*pState, pbNext, cbLeft) &&
-            (quick = ParseQuickSequence(pState, pbNext, cbLeft, msNow, pirNext)).cb != 0) {
-            cbInput = quick.cb;
-            cRecords = quick.cRecords;
-            resultAsGiven = {ParseStatus::kComplete, static_cast<uint32_t>(cbInput), static_cast<uint32_t>(cRecords)};
-        } else {
-            const ParseResult result =
-                ParseGeneralInput(pState, pbNext, cbLeft, fNoMoreBytes, msNow, pirNext, &resultAsGiven);
+        if (cbInput == 0) {
+            const ParseResult result = ParseGeneralInput(pState, pbNext, static_cast<size_t>(pbEnd - pbNext),
+                                                         fNoMoreBytes, msNow, pirNext, &resultAsGiven);
             if (result.status == ParseStatus::kNeedMore) {
                 fNeedMore = true;
                 break;

@@ -16,9 +16,13 @@
 
 // Where the shortcut is tried: ESC, a CSI or SS3 introducer and at least
 // one more byte, with no discard under way.
+inline bool IsQuickSequenceShape(const uint8_t *pb, size_t cb)
+{
+    return cb > 2 && pb[0] == kEsc && (IsCsiIntroducer(pb[1]) || IsSs3Introducer(pb[1]));
+}
 inline bool IsQuickSequenceStart(const InputParserState &state, const uint8_t *pb, size_t cb)
 {
-    return cb > 2 && pb[0] == kEsc && (IsCsiIntroducer(pb[1]) || IsSs3Introducer(pb[1])) && !state.fDiscarding;
+    return IsQuickSequenceShape(pb, cb) && !state.fDiscarding;
 }
 
 struct QuickTaken {
