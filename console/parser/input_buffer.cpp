@@ -1,9 +1,10 @@
 #include "console/parser/input_buffer.h"
 
-#include "console/parser/key_strokes.h"
-
 #include <cstring>
+
+#include "console/parser/key_strokes.h"
 #include "console/parser/quick_sequences.h"
+#include "console/parser/utf8_decoder.h"
 
 namespace {
 
@@ -71,14 +72,24 @@ BufferTaken ParseInputs(InputParserState *pState, const uint8_t *pb, size_t cb, 
             }
             if (fStop)
                 break;
-            // Then the common key and mouse shapes, straight to their
-            // shortcut.
-            if (IsQuickSequenceShape(pbNext, static_cast<size_t>(pbEnd - pbNext))) {
-                const QuickTaken quick =
-                    ParseQuickSequence(pState, pbNext, static_cast<size_t>(pbEnd - pbNext), msNow, pirNext);
+            const size_t cbLeft = static_cast<size_t>(pbEnd - pbNext);
+            if (IsQuickSequenceShape(pbNext, cbLeft)) {
+                // Then the common key and mouse shapes, straight to their
+                // shortcut.
+                const QuickTaken quick = ParseQuickSequence(pState, pbNext, cbLeft, msNow, pirNext);
                 cbInput = quick.cb;
                 cRecords = quick.cRecords;
                 resultAsGiven = {ParseStatus::kComplete, static_cast<uint32_t>(cbInput), static_cast<uint32_t>(cRecords)};
+            } else if (*pbNext >= 0x80) {
+                // A whole UTF-8 character is a key of its own; a bad or cut
+                // one is the general grammar's.
+                const Utf8Result utf8 = DecodeUtf8(pbNext, cbLeft, fNoMoreBytes);
+                if (utf8.status == ParseStatus::kComplete) {
+                    cbInput = utf8.cb;
+                    cRecords = WriteKeyStroke({0, 0, utf8.cp, 0}, pirNext);
+                    resultAsGiven = {ParseStatus::kComplete, static_cast<uint32_t>(cbInput),
+                                     static_cast<uint32_t>(cRecords)};
+                }
             }
         }
         if (cbInput == 0) {
