@@ -25,8 +25,8 @@ void CheckRecord(const INPUT_RECORD &ir)
 {
     switch (ir.EventType) {
     case KEY_EVENT:
+        // The repeat count is one but where win32-input-mode gives its own.
         Check(ir.Event.KeyEvent.bKeyDown == TRUE || ir.Event.KeyEvent.bKeyDown == FALSE);
-        Check(ir.Event.KeyEvent.wRepeatCount == 1);
         break;
     case MOUSE_EVENT:
         Check(ir.Event.MouseEvent.dwMousePosition.X >= 0 && ir.Event.MouseEvent.dwMousePosition.Y >= 0);

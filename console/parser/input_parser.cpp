@@ -126,6 +126,8 @@ ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decode
     switch (decoded.kind) {
     case SequenceKind::kKey:
         return EmitStroke(decoded.stroke, decoded.cb, ParseStatus::kComplete, pirOut);
+    case SequenceKind::kKeyEvent:
+        return MakeResult(ParseStatus::kComplete, decoded.cb, WriteKeyEvent(decoded.keyEvent, pirOut));
     case SequenceKind::kMouse: {
         const bool fRecord = ApplyMouseReport(pState, decoded.mouse, decoded.fSgrMouse, msNow, pirOut);
         return MakeResult(ParseStatus::kComplete, decoded.cb, fRecord ? 1u : 0u);
@@ -172,7 +174,7 @@ ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decode
     case ParseStatus::kComplete:
         break;
     }
-    const DecodedSequence decoded = DecodeSequence(frame, pbInput, cbInput, fNoMoreBytes);
+    const DecodedSequence decoded = DecodeSequence(frame, pbInput, cbInput, fNoMoreBytes, pState->uKeyboardFlags);
     return EmitSequence(pState, decoded, msNow, pirOut);
 }
 
@@ -187,7 +189,8 @@ ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decode
 }
 
 // ESC ESC: Alt+Esc, or an ESC before a key sequence (rxvt's Alt+arrow).
-ParseResult ParseDoubleEscape(const uint8_t *pbInput, size_t cbInput, bool fNoMoreBytes, INPUT_RECORD *pirOut)
+ParseResult ParseDoubleEscape(const InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
+                              bool fNoMoreBytes, INPUT_RECORD *pirOut)
 {
     if (cbInput == 2 && !fNoMoreBytes)
         return NeedMore();
@@ -197,7 +200,8 @@ ParseResult ParseDoubleEscape(const uint8_t *pbInput, size_t cbInput, bool fNoMo
         if (framed == ParseStatus::kNeedMore)
             return NeedMore();
         if (framed == ParseStatus::kComplete) {
-            DecodedSequence decoded = DecodeSequence(frame, pbInput + 1, cbInput - 1, fNoMoreBytes);
+            DecodedSequence decoded =
+                DecodeSequence(frame, pbInput + 1, cbInput - 1, fNoMoreBytes, pState->uKeyboardFlags);
             if (decoded.kind == SequenceKind::kNeedMore)
                 return NeedMore();
             if (decoded.kind == SequenceKind::kKey) {
@@ -221,7 +225,7 @@ ParseResult ParseEscape(InputParserState *pState, const uint8_t *pbInput, size_t
     if (IsSequenceIntroducer(bNext))
         return ParseSequence(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
     if (bNext == kEsc)
-        return ParseDoubleEscape(pbInput, cbInput, fNoMoreBytes, pirOut);
+        return ParseDoubleEscape(pState, pbInput, cbInput, fNoMoreBytes, pirOut);
     if (bNext < 0x80)
         return EmitKey(kAsciiKeys[bNext], LEFT_ALT_PRESSED, 2, pirOut);
 

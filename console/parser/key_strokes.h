@@ -51,7 +51,7 @@ constexpr size_t BuildKeyStrokeRecords(const KeyStroke &stroke, INPUT_RECORD *pi
 {
     size_t cRecords = 0;
     const DWORD dwMods = stroke.dwState & kModifierBits;
-    DWORD dwHeld = 0;
+    DWORD dwHeld = stroke.dwState & kLockBits;
     for (const ModifierKey &mod : kModifierKeys) {
         if (dwMods & mod.dwBit) {
             dwHeld |= mod.dwBit;
@@ -133,6 +133,12 @@ inline size_t WriteKeyStroke(const KeyStroke &stroke, INPUT_RECORD *pirOut)
             pirOut[i].Event.KeyEvent.dwControlKeyState = stroke.dwState;
     }
     std::memcpy(pirOut + cRecords, wrap.rgirUp, sizeof(wrap.rgirUp));
+    if (stroke.dwState & kLockBits) {
+        for (size_t i = 0; i < wrap.cMods; ++i) {
+            pirOut[i].Event.KeyEvent.dwControlKeyState |= stroke.dwState & kLockBits;
+            pirOut[cRecords + i].Event.KeyEvent.dwControlKeyState |= stroke.dwState & kLockBits;
+        }
+    }
     return cRecords + wrap.cMods;
 }
 
@@ -176,4 +182,33 @@ inline size_t WriteAsciiKey(uint8_t b, INPUT_RECORD *pirOut)
     // between two and four, which words mixing cases get wrong.
     std::memcpy(pirOut, kAsciiRecords.rgir[b], sizeof(kAsciiRecords.rgir[b]));
     return cRecords;
+}
+
+// One true key event, as a terminal that reports them gives it: a press or
+// a repeat is a key-down record, a release a key-up record, with nothing
+// made up around it. cp above the BMP is two records, one per UTF-16 unit.
+struct KeyEvent {
+    BOOL bKeyDown;
+    WORD wRepeatCount;
+    WORD wVk;
+    WORD wScan;
+    uint32_t cp;
+    DWORD dwState;
+};
+
+inline size_t WriteKeyEvent(const KeyEvent &event, INPUT_RECORD *pirOut)
+{
+    WCHAR rgwch[2] = {static_cast<WCHAR>(event.cp), 0};
+    size_t cUnits = 1;
+    if (event.cp > 0xFFFF) {
+        const uint32_t cpOffset = event.cp - 0x10000;
+        rgwch[0] = static_cast<WCHAR>(0xD800 + (cpOffset >> 10));
+        rgwch[1] = static_cast<WCHAR>(0xDC00 + (cpOffset & 0x3FF));
+        cUnits = 2;
+    }
+    for (size_t i = 0; i < cUnits; ++i) {
+        pirOut[i] = MakeKeyRecord(event.bKeyDown, event.wVk, event.wScan, rgwch[i], event.dwState);
+        pirOut[i].Event.KeyEvent.wRepeatCount = event.wRepeatCount;
+    }
+    return cUnits;
 }

@@ -28,7 +28,23 @@ constexpr WORD kVkRight = 0x27;
 constexpr WORD kVkDown = 0x28;
 constexpr WORD kVkInsert = 0x2D;
 constexpr WORD kVkDelete = 0x2E;
+constexpr WORD kVkPause = 0x13;
+constexpr WORD kVkCapital = 0x14;
+constexpr WORD kVkSnapshot = 0x2C;
+constexpr WORD kVkLeftWin = 0x5B;
+constexpr WORD kVkRightWin = 0x5C;
+constexpr WORD kVkApps = 0x5D;
 constexpr WORD kVkNumpad0 = 0x60;
+constexpr WORD kVkSeparator = 0x6C;
+constexpr WORD kVkNumLock = 0x90;
+constexpr WORD kVkScroll = 0x91;
+constexpr WORD kVkMediaNext = 0xB0;
+constexpr WORD kVkMediaPrev = 0xB1;
+constexpr WORD kVkMediaStop = 0xB2;
+constexpr WORD kVkMediaPlayPause = 0xB3;
+constexpr WORD kVkVolumeMute = 0xAD;
+constexpr WORD kVkVolumeDown = 0xAE;
+constexpr WORD kVkVolumeUp = 0xAF;
 constexpr WORD kVkMultiply = 0x6A;
 constexpr WORD kVkAdd = 0x6B;
 constexpr WORD kVkSubtract = 0x6D;
@@ -48,11 +64,14 @@ constexpr WORD kVkOem6 = 0xDD; // ] }
 constexpr WORD kVkOem7 = 0xDE; // ' "
 
 constexpr WORD kScanShift = 0x2A;
+constexpr WORD kScanRightShift = 0x36;
 constexpr WORD kScanControl = 0x1D;
 constexpr WORD kScanMenu = 0x38;
 
 // The modifier bits the parser wraps keys in; other state bits ride along.
 constexpr DWORD kModifierBits = SHIFT_PRESSED | LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED;
+// The lock states, which every record of a stroke carries, its modifiers' too.
+constexpr DWORD kLockBits = NUMLOCK_ON | SCROLLLOCK_ON | CAPSLOCK_ON;
 
 // One key as the console reports it. dwState holds the modifiers the key is
 // typed with (the records that wrap it are made from these bits) and
@@ -273,3 +292,115 @@ inline constexpr std::array<KeyInfo, kTildeIndexSize> kTildeIndex = IndexTildeKe
 // Linux console F1..F5: "CSI [ A" .. "CSI [ E".
 constexpr KeyInfo kLinuxFunctionKeys[5] = {FunctionKey(1), FunctionKey(2), FunctionKey(3), FunctionKey(4),
                                            FunctionKey(5)};
+
+// kitty's functional keys past the legacy forms, by their code in
+// "CSI code u". dwOwnBit is a modifier key's own state bit: set on its down
+// record and clear on its up record, as on a Windows console, whatever the
+// terminal reports for it. Codes with no console key (F25 and up, Hyper,
+// Meta, the media keys Windows has no code for) are left out: they stand as
+// keys with no code.
+struct KittyFunctionalKey {
+    uint32_t uCode;
+    KeyInfo key;
+    DWORD dwOwnBit;
+};
+
+constexpr uint32_t kKittyFirstFunctional = 57358;
+
+// clang-format off
+constexpr KittyFunctionalKey kKittyFunctionalKeys[] = {
+    {57358, {kVkCapital, 0x3A, 0, 0}, 0},
+    {57359, {kVkScroll, 0x46, 0, 0}, 0},
+    {57360, {kVkNumLock, 0x45, 0, ENHANCED_KEY}, 0},
+    {57361, {kVkSnapshot, 0x37, 0, ENHANCED_KEY}, 0},
+    {57362, {kVkPause, 0x45, 0, 0}, 0},
+    {57363, {kVkApps, 0x5D, 0, ENHANCED_KEY}, 0},
+    {57376, FunctionKey(13), 0},
+    {57377, FunctionKey(14), 0},
+    {57378, FunctionKey(15), 0},
+    {57379, FunctionKey(16), 0},
+    {57380, FunctionKey(17), 0},
+    {57381, FunctionKey(18), 0},
+    {57382, FunctionKey(19), 0},
+    {57383, FunctionKey(20), 0},
+    {57384, FunctionKey(21), 0},
+    {57385, FunctionKey(22), 0},
+    {57386, FunctionKey(23), 0},
+    {57387, FunctionKey(24), 0},
+    {57399, {kVkNumpad0 + 0, 0x52, '0', 0}, 0},
+    {57400, {kVkNumpad0 + 1, 0x4F, '1', 0}, 0},
+    {57401, {kVkNumpad0 + 2, 0x50, '2', 0}, 0},
+    {57402, {kVkNumpad0 + 3, 0x51, '3', 0}, 0},
+    {57403, {kVkNumpad0 + 4, 0x4B, '4', 0}, 0},
+    {57404, {kVkNumpad0 + 5, 0x4C, '5', 0}, 0},
+    {57405, {kVkNumpad0 + 6, 0x4D, '6', 0}, 0},
+    {57406, {kVkNumpad0 + 7, 0x47, '7', 0}, 0},
+    {57407, {kVkNumpad0 + 8, 0x48, '8', 0}, 0},
+    {57408, {kVkNumpad0 + 9, 0x49, '9', 0}, 0},
+    {57409, {kVkDecimal, 0x53, '.', 0}, 0},
+    {57410, {kVkDivide, 0x35, '/', ENHANCED_KEY}, 0},
+    {57411, {kVkMultiply, 0x37, '*', 0}, 0},
+    {57412, {kVkSubtract, 0x4A, '-', 0}, 0},
+    {57413, {kVkAdd, 0x4E, '+', 0}, 0},
+    {57414, {kVkReturn, 0x1C, 0x0D, ENHANCED_KEY}, 0},
+    {57415, {0, 0, '=', 0}, 0},                  // keypad =: no console key
+    {57416, {kVkSeparator, 0x53, ',', 0}, 0},
+    {57417, {kVkLeft, 0x4B, 0, 0}, 0},           // the keypad's own navigation
+    {57418, {kVkRight, 0x4D, 0, 0}, 0},          // keys: no ENHANCED_KEY
+    {57419, {kVkUp, 0x48, 0, 0}, 0},
+    {57420, {kVkDown, 0x50, 0, 0}, 0},
+    {57421, {kVkPrior, 0x49, 0, 0}, 0},
+    {57422, {kVkNext, 0x51, 0, 0}, 0},
+    {57423, {kVkHome, 0x47, 0, 0}, 0},
+    {57424, {kVkEnd, 0x4F, 0, 0}, 0},
+    {57425, {kVkInsert, 0x52, 0, 0}, 0},
+    {57426, {kVkDelete, 0x53, 0, 0}, 0},
+    {57427, kKeyClear, 0},                       // keypad Begin
+    {57428, {kVkMediaPlayPause, 0x22, 0, ENHANCED_KEY}, 0}, // media play
+    {57429, {kVkMediaPlayPause, 0x22, 0, ENHANCED_KEY}, 0}, // media pause
+    {57430, {kVkMediaPlayPause, 0x22, 0, ENHANCED_KEY}, 0},
+    {57432, {kVkMediaStop, 0x24, 0, ENHANCED_KEY}, 0},
+    {57435, {kVkMediaNext, 0x19, 0, ENHANCED_KEY}, 0},
+    {57436, {kVkMediaPrev, 0x10, 0, ENHANCED_KEY}, 0},
+    {57438, {kVkVolumeDown, 0x2E, 0, ENHANCED_KEY}, 0},
+    {57439, {kVkVolumeUp, 0x30, 0, ENHANCED_KEY}, 0},
+    {57440, {kVkVolumeMute, 0x20, 0, ENHANCED_KEY}, 0},
+    {57441, {kVkShift, kScanShift, 0, 0}, SHIFT_PRESSED},
+    {57442, {kVkControl, kScanControl, 0, 0}, LEFT_CTRL_PRESSED},
+    {57443, {kVkMenu, kScanMenu, 0, 0}, LEFT_ALT_PRESSED},
+    {57444, {kVkLeftWin, 0x5B, 0, ENHANCED_KEY}, 0},
+    {57447, {kVkShift, kScanRightShift, 0, 0}, SHIFT_PRESSED},
+    {57448, {kVkControl, kScanControl, 0, ENHANCED_KEY}, RIGHT_CTRL_PRESSED},
+    {57449, {kVkMenu, kScanMenu, 0, ENHANCED_KEY}, RIGHT_ALT_PRESSED},
+    {57450, {kVkRightWin, 0x5C, 0, ENHANCED_KEY}, 0},
+    {57453, {kVkMenu, kScanMenu, 0, ENHANCED_KEY}, RIGHT_ALT_PRESSED}, // ISO level 3 shift (AltGr)
+};
+// clang-format on
+
+constexpr size_t kKittyFunctionalIndexSize = 57454 - kKittyFirstFunctional + 1;
+
+struct KittyFunctionalEntry {
+    KeyInfo key;
+    DWORD dwOwnBit;
+    bool fKnown;
+};
+
+constexpr std::array<KittyFunctionalEntry, kKittyFunctionalIndexSize> IndexKittyFunctionalKeys()
+{
+    std::array<KittyFunctionalEntry, kKittyFunctionalIndexSize> rgIndex{};
+    for (const KittyFunctionalKey &k : kKittyFunctionalKeys)
+        rgIndex[k.uCode - kKittyFirstFunctional] = {k.key, k.dwOwnBit, true};
+    return rgIndex;
+}
+
+inline constexpr std::array<KittyFunctionalEntry, kKittyFunctionalIndexSize> kKittyFunctionalIndex =
+    IndexKittyFunctionalKeys();
+
+// The entry for a kitty code, or nullptr for a code that names no functional key.
+inline const KittyFunctionalEntry *FindKittyFunctionalKey(uint32_t uCode)
+{
+    if (uCode < kKittyFirstFunctional || uCode - kKittyFirstFunctional >= kKittyFunctionalIndexSize)
+        return nullptr;
+    const KittyFunctionalEntry &entry = kKittyFunctionalIndex[uCode - kKittyFirstFunctional];
+    return entry.fKnown ? &entry : nullptr;
+}

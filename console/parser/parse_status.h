@@ -16,7 +16,8 @@ enum class ParseStatus {
 
 // What a framed sequence stands for.
 enum class SequenceKind {
-    kKey,
+    kKey,      // a key stroke, made into a down/up pair wrapped in its modifiers
+    kKeyEvent, // one true key event from the terminal, a record as it stands
     kMouse,
     kFocus,
     kNoRecords, // strings, key releases, replies no one asks about: taken, nothing to report

@@ -118,8 +118,9 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
     const size_t cbSequence = i + 1;
 
     // Every SGR report with numbers of plain length was read above; the
-    // rest (zero-padded numbers, other shapes) is the general path's.
-    if (fSgrMouse)
+    // rest (zero-padded numbers, other shapes) is the general path's. So are
+    // keys that are true key events.
+    if (fSgrMouse || (pState->uKeyboardFlags & kKeyboardEventTypes))
         return kNotQuick;
     if (fCsi && bFinal == '~') {
         if (cParams == 0 || cParams > 2)

@@ -1,5 +1,7 @@
 #include "console/parser/sequence_decoder.h"
 
+#include "console/parser/kitty_keys.h"
+#include "console/parser/parser_state.h"
 #include "console/parser/sequence_keys.h"
 
 namespace {
@@ -37,8 +39,12 @@ void DecodeByteMouseReport(const SequenceFrame &frame, const uint8_t *pb, size_t
 
 // Fills pDecoded, which arrives as an unknown sequence of frame's length.
 void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
-                           DecodedSequence *pDecoded)
+                           uint32_t uKeyboardFlags, DecodedSequence *pDecoded)
 {
+    if ((uKeyboardFlags & kKeyboardEventTypes) && IsKittyKeyReport(frame)) {
+        pDecoded->kind = DecodeKittyKeyEvent(frame, &pDecoded->keyEvent);
+        return;
+    }
     if (frame.fMalformed || frame.bIntermediate == kManyIntermediates)
         return;
 
@@ -71,6 +77,9 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
         return;
     case Csi('u'):
         pDecoded->kind = DecodeKittyKey(params, pStroke);
+        return;
+    case Csi('_'):
+        pDecoded->kind = DecodeWin32InputKey(params, &pDecoded->keyEvent);
         return;
     case CsiPrivate('<', 'M'):
     case CsiPrivate('<', 'm'):
@@ -141,7 +150,8 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
 
 } // namespace
 
-DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes)
+DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
+                               uint32_t uKeyboardFlags)
 {
     DecodedSequence decoded;
     decoded.kind = SequenceKind::kUnknown;
@@ -152,7 +162,7 @@ DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, si
     if (IsStringIntroducer(frame.bIntroducer)) {
         decoded.kind = SequenceKind::kNoRecords;
     } else {
-        DecodeControlSequence(frame, pb, cb, fNoMoreBytes, &decoded);
+        DecodeControlSequence(frame, pb, cb, fNoMoreBytes, uKeyboardFlags, &decoded);
     }
     return decoded;
 }

@@ -27,8 +27,12 @@ struct DecodedSequence {
     bool fSgrMouse;
     bool fFocusIn;
     TerminalReply reply;
+    KeyEvent keyEvent; // for kKeyEvent
 };
 
 // frame is a kComplete frame of the sequence at pb; cb and fNoMoreBytes are
-// for the bytes of an X10 mouse report that follow "CSI M".
-DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes);
+// for the bytes of an X10 mouse report that follow "CSI M". uKeyboardFlags
+// are the kitty flags in force: with kKeyboardEventTypes key reports are
+// true key events.
+DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
+                               uint32_t uKeyboardFlags);

@@ -41,6 +41,14 @@ KeyInfo LookupTildeKey(uint32_t uCode)
     return kKeyUnknown;
 }
 
+// Caps Lock turns a letter's case the other way, as Shift does.
+bool IsUpperLetter(uint32_t cp, DWORD dwState)
+{
+    const bool fShift = (dwState & SHIFT_PRESSED) != 0;
+    const bool fCaps = (dwState & CAPSLOCK_ON) != 0;
+    return (cp >= 'a' && cp <= 'z') && fShift != fCaps;
+}
+
 // The character Shift makes of a plain US key, or the character itself.
 WCHAR ShiftedAscii(uint8_t ch)
 {
@@ -88,16 +96,16 @@ SequenceKind KeyFromCodePoint(uint32_t cp, uint32_t cpShifted, const Modifiers &
             key.dwState &= SHIFT_PRESSED;
             if (fCtrl && key.wVk >= 'A' && key.wVk <= 'Z') {
                 key.wch = static_cast<WCHAR>(key.wVk - 'A' + 1);
+            } else if (cp >= 'a' && cp <= 'z') {
+                key.wch = static_cast<WCHAR>(IsUpperLetter(cp, dwMods) ? cp - 'a' + 'A' : cp);
             } else if (dwMods & SHIFT_PRESSED) {
                 key.wch = cpShifted != 0 && cpShifted <= 0xFFFF ? static_cast<WCHAR>(cpShifted)
                                                                 : ShiftedAscii(static_cast<uint8_t>(cp));
             }
-        } else if (cp >= 57376 && cp <= 57387) {
-            key = FunctionKey(static_cast<int>(cp - 57376 + 13));
-        } else if (cp >= 57399 && cp <= 57408) {
-            key = kSs3FinalIndex['p' - 0x40 + (cp - 57399)]; // keypad digits
-        } else if (cp == 57414) {
-            key = kSs3FinalIndex['M' - 0x40]; // keypad Enter
+        } else if (const KittyFunctionalEntry *pEntry = FindKittyFunctionalKey(cp)) {
+            // A modifier key alone is a true event; as a stroke it has no meaning.
+            if (pEntry->dwOwnBit == 0)
+                key = pEntry->key;
         } else if (cp > 0x7F && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) &&
                    !(cp >= 0xE000 && cp <= 0xF8FF)) {
             // Text with no US key: no key code, as for typed text.
@@ -127,6 +135,10 @@ DWORD ModifiersFromParam(uint32_t uParam)
         dwState |= LEFT_ALT_PRESSED;
     if (uBits & 4)
         dwState |= LEFT_CTRL_PRESSED;
+    if (uBits & 64)
+        dwState |= CAPSLOCK_ON;
+    if (uBits & 128)
+        dwState |= NUMLOCK_ON;
     return dwState;
 }
 
@@ -175,4 +187,24 @@ SequenceKind DecodeKittyKey(const CsiParams &params, KeyStroke *pStroke)
         return SequenceKind::kUnknown;
     const uint32_t cpShifted = params.rgcFields[0] >= 2 ? params.rgValue[0][1] : 0;
     return KeyFromCodePoint(params.rgValue[0][0], cpShifted, ReadModifiers(params, 1), pStroke);
+}
+
+SequenceKind DecodeWin32InputKey(const CsiParams &params, KeyEvent *pEvent)
+{
+    // Vk, Sc, Uc, Kd, Cs, Rc; a field left out takes its default.
+    uint32_t rgField[6] = {0, 0, 0, 0, 0, 1};
+    constexpr uint32_t rgMax[6] = {0xFFFF, 0xFFFF, 0xFFFF, 1, kKnownControlKeyState, 0xFFFF};
+    if (params.cParams > 6)
+        return SequenceKind::kUnknown;
+    for (size_t i = 0; i < params.cParams; ++i) {
+        if (HasSubParams(params, i))
+            return SequenceKind::kUnknown;
+        if (!params.rgfEmpty[i])
+            rgField[i] = params.rgValue[i][0];
+        if (rgField[i] > rgMax[i])
+            return SequenceKind::kUnknown;
+    }
+    *pEvent = {static_cast<BOOL>(rgField[3]), static_cast<WORD>(rgField[5]), static_cast<WORD>(rgField[0]),
+               static_cast<WORD>(rgField[1]),  rgField[2],                    rgField[4]};
+    return SequenceKind::kKeyEvent;
 }

@@ -10,8 +10,9 @@
 // kitty key-release report (the press already made the records), and
 // kUnknown for a key this parser does not know or malformed numbers.
 
-// The xterm modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4. Meta and the
-// kitty-only bits have no console key to wrap with and are dropped.
+// The xterm modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, and kitty's
+// Caps Lock 64 and Num Lock 128, which the console keeps as CAPSLOCK_ON and
+// NUMLOCK_ON. Super, Hyper and Meta have no console bit and are dropped.
 DWORD ModifiersFromParam(uint32_t uParam);
 
 // "CSI [1;P] A", "SS3 P" and the like: a key named by its final byte.
@@ -25,3 +26,11 @@ SequenceKind DecodeRxvtKey(const CsiParams &params, DWORD dwMods, KeyStroke *pSt
 
 // kitty's "CSI code[:shifted] [; mods[:event]] u".
 SequenceKind DecodeKittyKey(const CsiParams &params, KeyStroke *pStroke);
+
+// Every state bit a console key record can carry.
+constexpr uint32_t kKnownControlKeyState = 0x01FF;
+
+// win32-input-mode's "CSI Vk ; Sc ; Uc ; Kd ; Cs ; Rc _": one key record,
+// field for field; a missing field is 0 but Rc, which is 1. A field out of
+// its range, or a sub-parameter, makes it an unknown key.
+SequenceKind DecodeWin32InputKey(const CsiParams &params, KeyEvent *pEvent);

@@ -163,7 +163,7 @@ Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState)
     const Modifier rgMods[3] = {
         {SHIFT_PRESSED, 0x10, 0x2A}, {LEFT_ALT_PRESSED, 0x12, 0x38}, {LEFT_CTRL_PRESSED, 0x11, 0x1D}};
     Records records;
-    DWORD dwHeld = 0;
+    DWORD dwHeld = dwState & (NUMLOCK_ON | SCROLLLOCK_ON | CAPSLOCK_ON); // lock states are on every record
     for (const Modifier &mod : rgMods) {
         if (dwState & mod.dwBit) {
             dwHeld |= mod.dwBit;
