@@ -176,8 +176,8 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
         }
         if (IsWindowSizePolled() && (msWait < 0 || msWait > kWindowSizePollMs))
             msWait = kWindowSizePollMs;
-        const bool fRepliesAwaited = AreKeyboardRepliesAwaited();
-        if (fRepliesAwaited && (msWait < 0 || msWait > KeyboardRepliesMsLeft()))
+        const bool fAwaitingReplies = AreKeyboardRepliesAwaited();
+        if (fAwaitingReplies && (msWait < 0 || msWait > KeyboardRepliesMsLeft()))
             msWait = KeyboardRepliesMsLeft();
 
         pollfd apfd[2] = {{fd, POLLIN, 0}, {SignalWakeupFd(), POLLIN, 0}};
@@ -191,7 +191,7 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
         if (cReady == 0) {
             // The answers' wait is over once its time is up and nothing more
             // has come: what the terminal had sent by then was read first.
-            if (fRepliesAwaited && KeyboardRepliesMsLeft() == 0)
+            if (fAwaitingReplies && KeyboardRepliesMsLeft() == 0)
                 TakeKeyboardReplies(nullptr);
             continue; // the other waits are decided above, against the clock
         }
