@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt, whatever the build and the tests need and this machine lacks.
 #   install-deps.sh host    the host build: compiler, CMake, GoogleTest
-#   install-deps.sh all     everything the full test run uses (cross build, Wine, X, fuzzing,
-#                           valgrind, ssh)
+#   install-deps.sh all     everything the full test run uses (cross build, Wine, X, xterm and
+#                           kitty, fuzzing, valgrind, ssh)
 #   install-deps.sh bench   what scripts/bench.sh uses: libtermkey, Google Benchmark, the
 #                           cross compiler for the .exe sizes, matplotlib for the plot
 #   install-deps.sh package what scripts/package.sh uses: both compilers, and dpkg-shlibdeps
@@ -18,11 +18,13 @@ host_packages=(g++ make cmake googletest libgtest-dev python3)
 package_packages=("${host_packages[@]}"
   g++-mingw-w64-i686 binutils-mingw-w64-i686 dpkg-dev file)
 # The package tests install the .deb into a scratch root, render its manual
-# page and check it with lintian.
+# page and check it with lintian. kitty draws with OpenGL: on Xvfb that is
+# Mesa's software renderer (libgl1-mesa-dri).
 all_packages=("${package_packages[@]}"
   clang libclang-rt-14-dev libbenchmark-dev libtermkey-dev pkg-config ncurses-bin
   wine wine32:i386
-  tmux xvfb xterm xdotool openbox x11-utils valgrind
+  tmux xvfb xterm xdotool openbox x11-utils x11-xserver-utils valgrind
+  kitty libgl1 libglx-mesa0 libgl1-mesa-dri fonts-dejavu-core
   openssh-server openssh-client
   lintian man-db groff-base)
 bench_packages=("${host_packages[@]}"

@@ -31,6 +31,19 @@ constexpr INPUT_RECORD MakeKeyRecord(BOOL bKeyDown, WORD wVk, WORD wScan, WCHAR 
     return INPUT_RECORD{KEY_EVENT, {KEY_EVENT_RECORD{bKeyDown, 1, wVk, wScan, {wch}, dwState}}};
 }
 
+// A code point as UTF-16 units, one or (above the BMP) two; returns how many.
+constexpr size_t SplitUtf16(uint32_t cp, WCHAR *pwch)
+{
+    if (cp <= 0xFFFF) {
+        pwch[0] = static_cast<WCHAR>(cp);
+        return 1;
+    }
+    const uint32_t cpOffset = cp - 0x10000;
+    pwch[0] = static_cast<WCHAR>(0xD800 + (cpOffset >> 10));
+    pwch[1] = static_cast<WCHAR>(0xDC00 + (cpOffset & 0x3FF));
+    return 2;
+}
+
 struct ModifierKey {
     DWORD dwBit;
     WORD wVk;
@@ -58,14 +71,8 @@ constexpr size_t BuildKeyStrokeRecords(const KeyStroke &stroke, INPUT_RECORD *pi
             pirOut[cRecords++] = MakeKeyRecord(TRUE, mod.wVk, mod.wScan, 0, dwHeld);
         }
     }
-    WCHAR rgwch[2] = {static_cast<WCHAR>(stroke.cp), 0};
-    size_t cUnits = 1;
-    if (stroke.cp > 0xFFFF) {
-        const uint32_t cpOffset = stroke.cp - 0x10000;
-        rgwch[0] = static_cast<WCHAR>(0xD800 + (cpOffset >> 10));
-        rgwch[1] = static_cast<WCHAR>(0xDC00 + (cpOffset & 0x3FF));
-        cUnits = 2;
-    }
+    WCHAR rgwch[2] = {0, 0};
+    const size_t cUnits = SplitUtf16(stroke.cp, rgwch);
     for (size_t i = 0; i < cUnits; ++i) {
         pirOut[cRecords++] = MakeKeyRecord(TRUE, stroke.wVk, stroke.wScan, rgwch[i], stroke.dwState);
         pirOut[cRecords++] = MakeKeyRecord(FALSE, stroke.wVk, stroke.wScan, rgwch[i], stroke.dwState);
@@ -216,14 +223,8 @@ struct KeyEvent {
 
 inline size_t WriteKeyEvent(const KeyEvent &event, INPUT_RECORD *pirOut)
 {
-    WCHAR rgwch[2] = {static_cast<WCHAR>(event.cp), 0};
-    size_t cUnits = 1;
-    if (event.cp > 0xFFFF) {
-        const uint32_t cpOffset = event.cp - 0x10000;
-        rgwch[0] = static_cast<WCHAR>(0xD800 + (cpOffset >> 10));
-        rgwch[1] = static_cast<WCHAR>(0xDC00 + (cpOffset & 0x3FF));
-        cUnits = 2;
-    }
+    WCHAR rgwch[2] = {0, 0};
+    const size_t cUnits = SplitUtf16(event.cp, rgwch);
     for (size_t i = 0; i < cUnits; ++i) {
         pirOut[i] = MakeKeyRecord(event.bKeyDown, event.wVk, event.wScan, rgwch[i], event.dwState);
         pirOut[i].Event.KeyEvent.wRepeatCount = event.wRepeatCount;

@@ -78,9 +78,25 @@ void DecidePendingInput()
         EndInputAfterPause(&parserState);
 }
 
+// The answers to the layer's keyboard questions end with the device
+// attributes; answers that come after the wait are taken and ignored.
+void HandOverTerminalReplies()
+{
+    TerminalReplies &replies = parserState.replies;
+    if (!replies.fDeviceAttributes)
+        return;
+    if (AreKeyboardRepliesAwaited())
+        TakeKeyboardReplies(&replies);
+    replies = TerminalReplies{};
+}
+
 void HandleSignalEvents()
 {
     const unsigned events = TakeSignalEvents();
+    // Popped (at a stop, or as the mode went), the flags are the terminal's
+    // own again; once pushed again, the read-back reply sets them.
+    if (TakeKittyKeyboardPopped())
+        parserState.uKeyboardFlags = 0;
     // No SIGWINCH will say that the size changed: look each time.
     if (IsWindowSizePolled())
         fResizePending = true;
@@ -135,6 +151,7 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
     for (;;) {
         HandleSignalEvents();
         ParseBufferedInput(false);
+        HandOverTerminalReplies();
         if (queue.cRecords > 0) {
             *pcRead = static_cast<DWORD>(TakeRecords(&queue, pirOut, cMax));
             return true;
@@ -159,6 +176,9 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
         }
         if (IsWindowSizePolled() && (msWait < 0 || msWait > kWindowSizePollMs))
             msWait = kWindowSizePollMs;
+        const bool fAwaitingReplies = AreKeyboardRepliesAwaited();
+        if (fAwaitingReplies && (msWait < 0 || msWait > KeyboardRepliesMsLeft()))
+            msWait = KeyboardRepliesMsLeft();
 
         pollfd apfd[2] = {{fd, POLLIN, 0}, {SignalWakeupFd(), POLLIN, 0}};
         const nfds_t cfd = apfd[1].fd >= 0 ? 2 : 1;
@@ -168,8 +188,13 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
                 continue;
             return false;
         }
-        if (cReady == 0)
-            continue; // the wait is decided above, against the clock
+        if (cReady == 0) {
+            // The answers' wait is over once its time is up and nothing more
+            // has come: what the terminal had sent by then was read first.
+            if (fAwaitingReplies && KeyboardRepliesMsLeft() == 0)
+                TakeKeyboardReplies(nullptr);
+            continue; // the other waits are decided above, against the clock
+        }
         if (apfd[0].revents & POLLNVAL)
             fInputEnded = true;
         else if (apfd[0].revents & (POLLIN | POLLHUP | POLLERR)) {

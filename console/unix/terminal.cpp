@@ -13,8 +13,9 @@
 #include <unistd.h>
 
 #include "console/unix/fd_placement.h"
-#include "console/unix/signals.h"
 #include "console/unix/input_mode.h"
+#include "console/unix/keyboard_detection.h"
+#include "console/unix/signals.h"
 #include "console/unix/tracking.h"
 
 namespace {
@@ -24,7 +25,10 @@ namespace {
 volatile sig_atomic_t fdTerminal = -1;
 volatile sig_atomic_t fTermiosChanged = 0; // the terminal may differ from tioFound
 volatile sig_atomic_t trackingOn = 0;      // kTrack* reports the terminal was asked for
+volatile sig_atomic_t fRepliesAwaited = 0; // the keyboard questions are out, their answers not in
+volatile sig_atomic_t fKittyPopped = 0;    // the kitty flags were popped since the reader last looked
 termios tioFound;
+timespec tsQuestionsAsked; // written before fRepliesAwaited is set
 
 bool fFound = false;
 DWORD dwModeFound = 0;
@@ -35,7 +39,9 @@ termios tioRun;
 COORD coordLastReported = {0, 0};
 bool fWindowSizePolled = false; // no SIGWINCH comes for this terminal
 bool fExitRestoreRegistered = false;
-bool fDumbTerminal = false; // TERM=dumb: the terminal understands no control sequence
+bool fDumbTerminal = false;   // TERM=dumb: the terminal understands no control sequence
+bool fQuestionsAsked = false; // once a run
+unsigned trackKeyboard = 0;   // the keyboard protocol the answers allow (kTrackKeyboard bits)
 
 bool IsSameDevice(int fd, const struct stat &stInput)
 {
@@ -95,25 +101,47 @@ bool WriteToTerminal(const char *pch, size_t cch)
     return true;
 }
 
+void MarkTrackingOn(unsigned track)
+{
+    trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) | track);
+}
+
 // Turns reports off, then on, until exactly trackWant is on. A report counts
 // as on from just before its sequence is written, so a signal arriving
-// meanwhile still turns it off.
+// meanwhile still turns it off; but the kitty flags count as pushed only
+// once the push is out whole, as a pop of ours without a push of ours would
+// take someone else's entry off the terminal's stack.
 bool SetTracking(unsigned trackWant)
 {
-    unsigned trackOff = static_cast<unsigned>(trackingOn) & ~trackWant;
+    const unsigned trackOff = static_cast<unsigned>(trackingOn) & ~trackWant;
     if (trackOff != 0) {
-        WriteToTerminal(kTrackingOff[trackOff].pch, kTrackingOff[trackOff].cch);
+        char achOff[kTrackingOffMaxChars];
+        WriteToTerminal(achOff, ComposeTrackingOff(trackOff, achOff));
         trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) & ~trackOff);
+        if (trackOff & kTrackKittyKeyboard)
+            fKittyPopped = 1;
     }
-    unsigned trackOn = trackWant & ~static_cast<unsigned>(trackingOn);
+    const unsigned trackOn = trackWant & ~static_cast<unsigned>(trackingOn);
     if (trackOn & kTrackMouse) {
-        trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) | kTrackMouse);
+        MarkTrackingOn(kTrackMouse);
         if (!WriteToTerminal(kMouseOnSequence, sizeof(kMouseOnSequence) - 1))
             return false;
     }
     if (trackOn & kTrackFocus) {
-        trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) | kTrackFocus);
+        MarkTrackingOn(kTrackFocus);
         if (!WriteToTerminal(kFocusOnSequence, sizeof(kFocusOnSequence) - 1))
+            return false;
+    }
+    if (trackOn & kTrackWin32Input) {
+        MarkTrackingOn(kTrackWin32Input);
+        if (!WriteToTerminal(kWin32InputOnSequence, sizeof(kWin32InputOnSequence) - 1))
+            return false;
+    }
+    if (trackOn & kTrackKittyKeyboard) {
+        if (!WriteToTerminal(kKittyKeyboardPushSequence, sizeof(kKittyKeyboardPushSequence) - 1))
+            return false;
+        MarkTrackingOn(kTrackKittyKeyboard);
+        if (!WriteToTerminal(kKittyKeyboardQuery, sizeof(kKittyKeyboardQuery) - 1))
             return false;
     }
     return true;
@@ -176,9 +204,11 @@ int MsSince(const timespec &tsStart)
 }
 
 // A terminal may still be writing what was sent for the run (the rest of a
-// paste, mouse reports sent before tracking went off): read it and throw it
-// away until the terminal has been quiet for a while, so none of it reaches
-// the shell. Only poll, read and clock_gettime: signal handlers call this.
+// paste, mouse reports sent before tracking went off, answers to the
+// keyboard questions): read it and throw it away until the terminal has been
+// quiet for a while, so none of it reaches the shell. Answers still awaited
+// are awaited here too, until their device attributes come or their wait
+// is over. Only poll, read and clock_gettime: signal handlers call this.
 // Reading from the background would stop the process, so it is not tried.
 void DrainUnreadInput(int fd)
 {
@@ -192,28 +222,52 @@ void DrainUnreadInput(int fd)
     sigprocmask(SIG_BLOCK, &setTtin, &setOld);
     timespec tsStart;
     clock_gettime(CLOCK_MONOTONIC, &tsStart);
+    bool fAwaiting = fRepliesAwaited != 0;
+    DeviceAttributesScan scan = {0};
     for (;;) {
         const int msLeft = kDrainLimitMs - MsSince(tsStart);
         if (msLeft <= 0)
             break;
+        int msQuiet = kDrainQuietMs;
+        if (fAwaiting && kDetectWaitMs - MsSince(tsQuestionsAsked) > msQuiet)
+            msQuiet = kDetectWaitMs - MsSince(tsQuestionsAsked);
         pollfd pfd = {fd, POLLIN, 0};
-        const int cReady = poll(&pfd, 1, msLeft < kDrainQuietMs ? msLeft : kDrainQuietMs);
+        const int cReady = poll(&pfd, 1, msLeft < msQuiet ? msLeft : msQuiet);
         if (cReady < 0 && errno == EINTR)
             continue;
         if (cReady <= 0 || !(pfd.revents & POLLIN))
             break; // quiet for the interval, or hung up
-        char ab[4096];
+        uint8_t ab[4096];
         const ssize_t cbRead = read(fd, ab, sizeof(ab));
+        if (cbRead > 0 && fAwaiting && ScanForDeviceAttributes(&scan, ab, static_cast<size_t>(cbRead)))
+            fAwaiting = false;
         if (cbRead <= 0 && !(cbRead < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)))
             break;
     }
     sigprocmask(SIG_SETMASK, &setOld, nullptr);
 }
 
-// The reports a mode asks for, where the terminal can be asked at all.
+// The reports a mode asks for, where the terminal can be asked at all, with
+// the keyboard protocol found whenever input is raw.
 unsigned TrackingWanted(DWORD dwMode)
 {
-    return fDumbTerminal ? 0 : TrackingForInputMode(dwMode);
+    if (fDumbTerminal)
+        return 0;
+    const unsigned track = TrackingForInputMode(dwMode);
+    return (dwMode & ENABLE_LINE_INPUT) ? track : track | trackKeyboard;
+}
+
+// The first time input goes raw: asks which keyboard protocol the terminal
+// speaks. Raw already, so the answers are neither echoed nor held for a line.
+void AskKeyboardQuestions(DWORD dwMode)
+{
+    if (fQuestionsAsked || fDumbTerminal || (dwMode & ENABLE_LINE_INPUT))
+        return;
+    fQuestionsAsked = true;
+    clock_gettime(CLOCK_MONOTONIC, &tsQuestionsAsked);
+    fRepliesAwaited = 1;
+    if (!WriteToTerminal(kKeyboardQueries, sizeof(kKeyboardQueries) - 1))
+        fRepliesAwaited = 0;
 }
 
 void RestoreTerminalAtExit()
@@ -312,6 +366,7 @@ bool ApplyInputMode(DWORD dwMode)
     dwRunMode = dwMode;
     tioRun = tioWant;
     fRunModeApplied = true;
+    AskKeyboardQuestions(dwMode);
     RestoreSignalMask(setOld);
     return true;
 }
@@ -327,6 +382,9 @@ bool RestoreTerminal()
     // Still raw: every byte the terminal sends is readable at once.
     if (fChanged)
         DrainUnreadInput(fdTerminal);
+    // The answers came in the drain or never will: none is awaited past an
+    // ending, nor after a continue.
+    fRepliesAwaited = 0;
     bool fOk = true;
     if (fTermiosChanged) {
         fOk = SetTermios(tioFound);
@@ -356,6 +414,40 @@ void ReapplyInputModeAfterContinue()
     RestoreSignalMask(setOld);
 }
 
+bool AreKeyboardRepliesAwaited()
+{
+    return fRepliesAwaited != 0;
+}
+
+int KeyboardRepliesMsLeft()
+{
+    const int msLeft = kDetectWaitMs - MsSince(tsQuestionsAsked);
+    return msLeft > 0 ? msLeft : 0;
+}
+
+void TakeKeyboardReplies(const TerminalReplies *pReplies)
+{
+    sigset_t setOld;
+    BlockConsoleSignals(&setOld);
+    if (fRepliesAwaited) {
+        fRepliesAwaited = 0;
+        trackKeyboard = pReplies != nullptr ? KeyboardTrackingForReplies(*pReplies) : 0;
+        // Focus reports are on exactly while the run's raw mode is in force;
+        // otherwise the keyboard protocol goes on with the rest, later.
+        if (trackKeyboard != 0 && fRunModeApplied && (static_cast<unsigned>(trackingOn) & kTrackFocus))
+            SetTracking(TrackingWanted(dwRunMode));
+    }
+    RestoreSignalMask(setOld);
+}
+
+bool TakeKittyKeyboardPopped()
+{
+    if (!fKittyPopped)
+        return false;
+    fKittyPopped = 0;
+    return true;
+}
+
 bool IsWindowSizePolled()
 {
     return fWindowSizePolled && (dwLayerBits & ENABLE_WINDOW_INPUT);
@@ -379,10 +471,11 @@ void RestoreTerminalFromSignal()
 {
     const int fd = fdTerminal;
     if (fd >= 0 && (trackingOn != 0 || fTermiosChanged)) {
-        const unsigned trackOff = static_cast<unsigned>(trackingOn) & (kTrackMouse | kTrackFocus);
+        const unsigned trackOff = static_cast<unsigned>(trackingOn);
         if (trackOff != 0) {
-            const char *pch = kTrackingOff[trackOff].pch;
-            size_t cch = kTrackingOff[trackOff].cch;
+            char achOff[kTrackingOffMaxChars];
+            const char *pch = achOff;
+            size_t cch = ComposeTrackingOff(trackOff, achOff);
             // One pass: a handler must not wait on a terminal that is full.
             while (cch > 0) {
                 ssize_t cbWritten = write(fd, pch, cch);
@@ -394,6 +487,8 @@ void RestoreTerminalFromSignal()
                 }
             }
             trackingOn = 0;
+            if (trackOff & kTrackKittyKeyboard)
+                fKittyPopped = 1;
         }
         // A process in the background would be stopped by SIGTTOU.
         sigset_t setTtou, setOld;
@@ -401,6 +496,7 @@ void RestoreTerminalFromSignal()
         sigaddset(&setTtou, SIGTTOU);
         sigprocmask(SIG_BLOCK, &setTtou, &setOld);
         DrainUnreadInput(fd);
+        fRepliesAwaited = 0;
         if (fTermiosChanged) {
             while (tcsetattr(fd, TCSANOW, &tioFound) != 0 && errno == EINTR) {
             }

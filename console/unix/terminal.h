@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/console_api.h"
+#include "console/parser/parser_state.h"
 
 // At every ending, input still arriving for the run is read and thrown away
 // until none has come for kDrainQuietMs, for at most kDrainLimitMs in all.
@@ -34,6 +35,22 @@ bool RestoreTerminal();
 // the background this stops the process (SIGTTOU) until it is brought to the
 // foreground, where the mode then goes on.
 void ReapplyInputModeAfterContinue();
+
+// The first time the run's mode makes input raw, the layer asks the
+// terminal which keyboard protocol it speaks (see tracking.h); the reader
+// parses the answers with the rest of the input and hands them over here.
+// Whether they are still awaited, and for how many more milliseconds (0
+// once the wait is over).
+bool AreKeyboardRepliesAwaited();
+int KeyboardRepliesMsLeft();
+// The answers are in (their device attributes came), or, with nullptr, did
+// not come in time. Turns on what they allow: at once while the run's mode is
+// in force, otherwise when it goes on again. Once a run.
+void TakeKeyboardReplies(const TerminalReplies *pReplies);
+// Whether the layer's kitty keyboard flags were popped since the last call:
+// the terminal sends keys in its own encoding again until the flags are
+// pushed and read back once more.
+bool TakeKittyKeyboardPopped();
 
 // With window input on, whether the reader must look at the window's size
 // itself: SIGWINCH comes only to the foreground of the terminal's own

@@ -109,13 +109,19 @@ TEST(KittyKeyEvents, ModifierKeysAloneWithTheirSide)
         SCOPED_TRACE(mod.pszName);
         const std::string code = std::to_string(mod.nCode);
         const DWORD dwUp = mod.dwDown & kEnh;
-        const std::string modsDown = std::to_string(mod.nModsDown);
-        for (const std::string &modsUp : {std::string("1"), modsDown}) {
-            const std::string bytes = kEventFlags + Csi(code + ";" + modsDown + "u") + Csi(code + ";" + modsUp + ":3u");
-            EXPECT_EQ(FindSplitMismatch(bytes, Down(mod.wVk, mod.wScan, 0, mod.dwDown) +
-                                                   Up(mod.wVk, mod.wScan, 0, dwUp)),
-                      "")
-                << "release reported with modifiers " << modsUp;
+        // Terminals differ on the modifier's own bit in its own reports
+        // (kitty 0.26 has it clear on the press and set on the release):
+        // every way gives the console's records.
+        const std::string modsSet = std::to_string(mod.nModsDown);
+        for (const std::string &modsDown : {std::string("1"), modsSet}) {
+            for (const std::string &modsUp : {std::string("1"), modsSet}) {
+                const std::string bytes =
+                    kEventFlags + Csi(code + ";" + modsDown + "u") + Csi(code + ";" + modsUp + ":3u");
+                EXPECT_EQ(FindSplitMismatch(bytes, Down(mod.wVk, mod.wScan, 0, mod.dwDown) +
+                                                       Up(mod.wVk, mod.wScan, 0, dwUp)),
+                          "")
+                    << "press with modifiers " << modsDown << ", release with " << modsUp;
+            }
         }
     }
 }

@@ -105,16 +105,146 @@ def raw(attrs):
     attrs[CC][termios.VTIME] = 0
 
 
+# What a terminal answers and keeps state for: CSI, its private marker, its
+# parameters, intermediates and final byte.
+TERMINAL_CONTROL = re.compile(rb"\x1b\[([?<>=]?)([0-9;:]*)([ -/]*)([@-~])")
+KITTY_PUSH = b"\x1b[>31u"
+KITTY_POP = b"\x1b[<u"
+WIN32_ON = b"\x1b[?9001h"
+WIN32_OFF = b"\x1b[?9001l"
+KEYBOARD_QUERIES = b"\x1b[?u\x1b[?9001$p\x1b[c"
+
+# DECRQM states.
+MODE_NOT_RECOGNIZED, MODE_SET, MODE_RESET, MODE_PERMANENTLY_SET, MODE_PERMANENTLY_RESET = range(5)
+
+
+class AnsweringTerminal:
+    """The terminal's side of the questions a program asks, played by the
+    test: the answers, and the keyboard state a terminal keeps.
+
+    kitty: the flags granted to a push (a mask; None: the kitty keyboard
+    protocol is unknown). win32: the DECRQM state of win32-input-mode (None:
+    DECRQM is not answered at all). da1: whether primary device attributes
+    are answered. While held, answers are kept back until release()."""
+
+    def __init__(self, kitty=None, win32=None, da1=True, held=False):
+        self.kitty = kitty
+        self.win32 = win32
+        self.da1 = da1
+        self.held = held
+        self.stack = []            # the kitty flags pushed, last on top
+        self.win32_on = win32 in (MODE_SET, MODE_PERMANENTLY_SET)
+        self.bad_pops = 0          # pops of entries no one pushed
+        self.questions = 0         # device attributes asked for
+        self._tail = b""
+        self._answers = b""
+
+    def flags(self):
+        return self.stack[-1] if self.stack else 0
+
+    def is_keyboard_on(self):
+        """Whether the program has turned a keyboard protocol on."""
+        return bool(self.stack) or (self.win32_on and self.win32 == MODE_RESET)
+
+    def is_as_found(self):
+        return (not self.stack and self.bad_pops == 0 and
+                self.win32_on == (self.win32 in (MODE_SET, MODE_PERMANENTLY_SET)))
+
+    def release(self):
+        self.held = False
+
+    def take_held(self):
+        """The answers held back so far, for the test to send itself."""
+        answers, self._answers = self._answers, b""
+        return answers
+
+    def feed(self, data):
+        """Takes what the program wrote; a sequence cut at the end waits for
+        its rest."""
+        data = self._tail + data
+        end = 0
+        for match in TERMINAL_CONTROL.finditer(data):
+            self._act(*match.groups())
+            end = match.end()
+        escape = data.rfind(b"\x1b", end)
+        self._tail = data[escape:] if escape >= 0 and len(data) - escape < 64 else b""
+
+    def hold_back(self, answers):
+        self._answers = answers + self._answers
+
+    def take_answers(self):
+        if self.held:
+            return b""
+        answers, self._answers = self._answers, b""
+        return answers
+
+    def _act(self, marker, params, intermediates, final):
+        if final == b"u" and self.kitty is not None:
+            if marker == b"?":
+                self._answers += b"\x1b[?%du" % self.flags()
+            elif marker == b">":
+                self.stack.append(int(params or b"0") & self.kitty)
+            elif marker == b"<":
+                count = int(params or b"1")
+                self.bad_pops += max(0, count - len(self.stack))
+                del self.stack[max(0, len(self.stack) - count):]
+        elif final == b"p" and marker == b"?" and intermediates == b"$" and self.win32 is not None:
+            mode = int(params or b"0")
+            state = MODE_NOT_RECOGNIZED
+            if mode == 9001:
+                state = self.win32
+                if state in (MODE_SET, MODE_RESET):
+                    state = MODE_SET if self.win32_on else MODE_RESET
+            self._answers += b"\x1b[?%d;%d$y" % (mode, state)
+        elif final == b"c" and marker == b"" and params in (b"", b"0"):
+            self.questions += 1
+            if self.da1:
+                self._answers += b"\x1b[?62;22c"
+        elif final in b"hl" and marker == b"?" and self.win32 in (MODE_SET, MODE_RESET):
+            if b"9001" in params.split(b";"):
+                self.win32_on = final == b"h"
+
+    def key(self, char):
+        """The bytes of a key pressed and released, as this terminal sends
+        them now."""
+        code = ord(char)
+        if self.win32_on:
+            vk = ord(char.upper())
+            return b"\x1b[%d;0;%d;1;0;1_\x1b[%d;0;%d;0;0;1_" % (vk, code, vk, code)
+        if self.flags() & 2:  # event types, as kitty sends them with all five flags
+            return b"\x1b[%d;;%du\x1b[%d;1:3u" % (code, code, code)
+        return char.encode()
+
+
+def kitty_terminal(**kwargs):
+    """A terminal that speaks the kitty keyboard protocol, grants every flag
+    and knows DECRQM but not win32-input-mode."""
+    return AnsweringTerminal(kitty=31, win32=MODE_NOT_RECOGNIZED, **kwargs)
+
+
+def win32_terminal(**kwargs):
+    """A terminal that knows win32-input-mode and has it off."""
+    return AnsweringTerminal(win32=MODE_RESET, **kwargs)
+
+
+def key_bytes(terminal, char):
+    return terminal.key(char) if terminal is not None else char.encode()
+
+
 class PtySession:
     """One run of a program. stdin: 'pty', 'devnull', 'file', 'empty', 'pipe',
     'socket', 'directory' or 'closed'; stdout: 'pty', 'file', 'pipe', 'devfull'
     or 'closed'. controlling=False starts it in a session without a
     controlling terminal. env: variables to set (None as a value: unset);
-    file_size_limit: RLIMIT_FSIZE in bytes, as "ulimit -f" sets it."""
+    file_size_limit: RLIMIT_FSIZE in bytes, as "ulimit -f" sets it.
+    terminal: an AnsweringTerminal that answers what the program asks (None:
+    no answer ever comes, as from a terminal that knows none of the
+    questions)."""
 
     def __init__(self, argv, stdin="pty", stdout="pty", setup_termios=None,
                  size=(80, 24), controlling=True, workdir=None, commands=False,
-                 env=None, file_size_limit=None):
+                 env=None, file_size_limit=None, terminal=None):
+        self.terminal = terminal
         self.argv = argv
         self.env_changes = env or {}
         self.file_size_limit = file_size_limit
@@ -278,7 +408,11 @@ class PtySession:
             fds.append(self.stdout_pipe)
         ready, _, _ = select.select(fds, [], [], timeout)
         if self.master is not None and self.master in ready:
-            self.output += read_available(self.master)
+            data = read_available(self.master)
+            self.output += data
+            if self.terminal is not None:
+                self.terminal.feed(data)
+        self._answer()
         if self.stdout_pipe is not None and self.stdout_pipe in ready:
             self.piped += read_available(self.stdout_pipe)
         if self.events_fd in ready:
@@ -295,6 +429,18 @@ class PtySession:
                     self.pid = event[1]
                 elif name in ("exited", "signaled"):
                     self.status = event
+
+    def _answer(self):
+        if self.terminal is None or self.master is None:
+            return
+        answers = self.terminal.take_answers()
+        try:
+            while answers:
+                answers = answers[os.write(self.master, answers):]
+        except BlockingIOError:
+            self.terminal.hold_back(answers)  # the input queue is full: the rest goes next time
+        except OSError:
+            pass  # hung up
 
     def pump_until(self, predicate, timeout=DEFAULT_TIMEOUT, what="condition", give_up=None,
                    detail=None):

@@ -5,6 +5,14 @@ process ended, the last line written, the terminal's settings byte for byte as
 found, every report turned on turned off again after, and nothing left queued
 that the shell would read next.
 
+Each row runs on a terminal that answers none of the layer's keyboard
+questions (as xterm or tmux 3.3 leave them: today's records, nothing to turn
+on), for both programs; and again on one that answers, so that the keyboard
+protocol is on when the ending comes: tamsel on a terminal that speaks the
+kitty keyboard protocol, tamsel_nomouse on one with win32-input-mode. There
+every push of kitty flags must be matched by one pop, never more, and every
+"9001 h" by a "9001 l", and the terminal's keyboard state must be as found.
+
 The failure lines no terminal can cause ("GetStdHandle", "SetConsoleMode",
 "Unknown event type") are covered against the scripted console in
 tests/monitor/monitor_run_test.cpp.
@@ -21,12 +29,19 @@ from typing import Callable, NamedTuple, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from pty_session import (PtySession, modes_turned_on, odd_cooked, report_lines,  # noqa: E402
-                         tracking_left_on)
-from unittest_main import PROGRAMS, main, program  # noqa: E402
+from pty_session import (KEYBOARD_QUERIES, KITTY_POP, KITTY_PUSH, WIN32_OFF,  # noqa: E402
+                         WIN32_ON, PtySession, key_bytes, kitty_terminal, modes_turned_on,
+                         odd_cooked, report_lines, tracking_left_on, win32_terminal)
+from unittest_main import main, program  # noqa: E402
 
 # The private modes each program turns on: mouse tracking and focus reports.
 TRACKING = {"tamsel": [1000, 1002, 1003, 1004, 1006], "tamsel_nomouse": [1004]}
+# (program, terminal, what the terminal answers with; None: nothing).
+# Legacy rows keep the names they had.
+RUNS = [("tamsel", "", None), ("tamsel_nomouse", "", None),
+        ("tamsel", "kitty", kitty_terminal), ("tamsel_nomouse", "win32", win32_terminal)]
+# What the layer turns on for a terminal's keyboard, and off again.
+KEYBOARD_ON_OFF = {"": [], "kitty": [(KITTY_PUSH, KITTY_POP)], "win32": [(WIN32_ON, WIN32_OFF)]}
 
 OLD_MODE = "Old Mode 0x00000003"  # odd_cooked: processed and line input, no echo
 RELEASED = "Key event: key released"
@@ -55,13 +70,14 @@ THREE_KEYS_REPORT = len("Old Mode 0x00000003\n") + 3 * len("Key event: key press
 
 def key(test, session):
     """One key, taken by a read of its own."""
+    data = key_bytes(session.terminal, "x")
     if session.stdout_kind in ("file", "pty"):
         source = session.file_lines if session.stdout_kind == "file" else session.lines
         before = len(source())
-        session.send(b"x")
+        session.send(data)
         session.wait_lines(before + 2, source=source)
     else:
-        session.send_and_wait_read(b"x")
+        session.send_and_wait_read(data)
     session.keys_read = getattr(session, "keys_read", 0) + 1
 
 
@@ -106,6 +122,7 @@ def stop_continue_then_complete(test, session):
         session.kill(signal.SIGCONT)
         session.pump_until(lambda: session.output.count(b"\x1b[?1004h") > turned_on,
                            what="the reports turned on again")
+        test.waitKeyboardOn(session)
         test.assertEqual(session.termios_now(), raw)
         key(test, session)
     complete_run(test, session)
@@ -134,7 +151,7 @@ def exceed_file_size(test, session):
         if session.status is not None:
             return
         before = len(session.file_lines())
-        session.send(b"x")
+        session.send(key_bytes(session.terminal, "x"))
         session.pump_until(lambda: session.status is not None or len(session.file_lines()) >= before + 2,
                            what="the key's lines or the end")
 
@@ -206,21 +223,43 @@ class EndingMatrix(unittest.TestCase):
         self.assertEqual(session.termios_now(), session.termios_before,
                          "the terminal's settings differ from those found")
         self.assertEqual(tracking_left_on(session.output), [], "reports left on")
+        for on, off in KEYBOARD_ON_OFF[session.terminal_name]:
+            self.assertGreaterEqual(session.output.count(on), 1, "%r never sent" % on)
+            self.assertEqual(session.output.count(on), session.output.count(off),
+                             "%r and %r do not pair" % (on, off))
+        if session.terminal is not None:
+            try:
+                session.pump_until(session.terminal.is_as_found, 2, "the keyboard as found")
+            except AssertionError:
+                self.fail("keyboard left: kitty flags %r, win32-input-mode %s, pops of nothing %d" % (
+                    session.terminal.stack, session.terminal.win32_on, session.terminal.bad_pops))
 
-    def run_row(self, row, name):
+    def waitKeyboardOn(self, session):
+        if session.terminal is not None:
+            session.pump_until(session.terminal.is_keyboard_on, what="the keyboard protocol on")
+
+    def run_row(self, row, name, terminal_name="", make_terminal=None):
         session = PtySession([program(name)], stdin=row.stdin, stdout=row.stdout,
                              controlling=row.controlling, setup_termios=odd_cooked,
-                             file_size_limit=row.file_size_limit)
+                             file_size_limit=row.file_size_limit,
+                             terminal=make_terminal() if make_terminal else None)
+        session.terminal_name = terminal_name
         self.addCleanup(session.close)
         if row.takes_terminal:
             session.wait_raw(b"\x1b[?1004h")
+            self.waitKeyboardOn(session)
         row.drive(self, session)
         self.assertEqual(session.wait_end(), row.status)
 
         lines = session.file_lines() if row.stdout == "file" else session.lines()
         self.assertEqual(lines[-1] if lines else None, row.last_line, "lines: %r" % lines[-5:])
         self.assertEqual(modes_turned_on(session.output),
-                         TRACKING[name] if row.takes_terminal else [])
+                         sorted(TRACKING[name] + ([9001] if terminal_name == "win32" else []))
+                         if row.takes_terminal else [])
+        # Asked once, whatever came after; nothing turned on where no answer came.
+        self.assertEqual(session.output.count(KEYBOARD_QUERIES), 1 if row.takes_terminal else 0)
+        if terminal_name == "":
+            self.assertNotIn(KITTY_PUSH, session.output)
         if not row.takes_terminal:
             session.pump_until(lambda: session.output.endswith(b"\n"), what="the line")
             self.assertEqual(session.output, b"GetConsoleMode\r\n")
@@ -232,15 +271,22 @@ class EndingMatrix(unittest.TestCase):
 def add_tests():
     for table, rows in TABLES:
         for row in rows:
-            for name in PROGRAMS:
-                def test(self, row=row, name=name):
-                    self.run_row(row, name)
+            for name, terminal_name, make_terminal in RUNS:
+                # Standard input that is no terminal asks it nothing.
+                if terminal_name and not row.takes_terminal:
+                    continue
+
+                def test(self, row=row, name=name, terminal_name=terminal_name,
+                         make_terminal=make_terminal):
+                    self.run_row(row, name, terminal_name, make_terminal)
                 last = "no line" if row.last_line is None else repr(row.last_line)
-                test.__doc__ = "%s: %s %s -> %s %s, %s" % (
-                    name, table, row.name, row.status[0],
+                test.__doc__ = "%s%s: %s %s -> %s %s, %s" % (
+                    name, " on a %s terminal" % terminal_name if terminal_name else "",
+                    table, row.name, row.status[0],
                     signal_name(row.status[1]) if row.status[0] == "signaled"
                     else row.status[1], last)
-                setattr(EndingMatrix, "test_%s_%s_%s" % (table, row.name, name), test)
+                suffix = "_" + terminal_name if terminal_name else ""
+                setattr(EndingMatrix, "test_%s_%s_%s%s" % (table, row.name, name, suffix), test)
 
 
 add_tests()

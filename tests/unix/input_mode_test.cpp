@@ -1,8 +1,10 @@
 #include "console/unix/input_mode.h"
+#include "console/unix/tracking.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -138,6 +140,28 @@ TEST(TrackingForInputMode, MouseWithItsBitFocusWheneverInputIsRaw)
     EXPECT_EQ(TrackingForInputMode(0), kTrackFocus);
     EXPECT_EQ(TrackingForInputMode(ENABLE_LINE_INPUT | ENABLE_MOUSE_INPUT), 0u);
     EXPECT_EQ(TrackingForInputMode(0x01F7), 0u);
+}
+
+TEST(ComposeTrackingOff, TurnsOffWhatIsOnInTheReverseOrder)
+{
+    struct Case {
+        unsigned track;
+        const char *pszOff;
+    };
+    const Case kCases[] = {
+        {0, ""},
+        {kTrackFocus, "\x1b[?1004l"},
+        {kTrackMouse | kTrackFocus, "\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},
+        {kTrackFocus | kTrackKittyKeyboard, "\x1b[<u\x1b[?1004l"},
+        {kTrackFocus | kTrackWin32Input, "\x1b[?9001l\x1b[?1004l"},
+        {kTrackMouse | kTrackFocus | kTrackWin32Input | kTrackKittyKeyboard,
+         "\x1b[<u\x1b[?9001l\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},
+    };
+    for (const Case &c : kCases) {
+        char ach[kTrackingOffMaxChars];
+        const size_t cch = ComposeTrackingOff(c.track, ach);
+        EXPECT_EQ(std::string(ach, cch), c.pszOff) << std::hex << c.track;
+    }
 }
 
 } // namespace

@@ -9,7 +9,9 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from pty_session import PtySession, report_lines, set_window_size, tracking_left_on  # noqa: E402
+from pty_session import (KEYBOARD_QUERIES, KITTY_POP, KITTY_PUSH, PtySession,  # noqa: E402
+                         TERMINAL_CONTROL, kitty_terminal, report_lines, set_window_size,
+                         tracking_left_on)
 from unittest_main import ARGS, main  # noqa: E402
 
 
@@ -81,6 +83,26 @@ class ModeWordTest(unittest.TestCase):
         self.assertEqual(probe.termios_now(), probe.termios_before)
         self.assertEqual(tracking_left_on(probe.output), [])
         self.assertEqual(probe.call("get"), "get 1 0x00000007")
+
+    def test_the_keyboard_flags_go_with_raw_input_and_come_back_unasked(self):
+        probe = Probe(self, terminal=kitty_terminal())
+        self.assertEqual(probe.call("set 0x18"), "set 1")
+        # The answers are read with the key after them.
+        probe.pump_until(lambda: KEYBOARD_QUERIES in probe.output, what="the questions")
+        probe.send(b"k")
+        self.assertEqual(probe.call("read 128"), ("read 1 2", key_pair(0x4b, 0x6b)))
+        probe.pump_until(lambda: probe.terminal.stack == [31], what="the flags pushed")
+        self.assertEqual(probe.call("set 0x3"), "set 1")  # line input: the flags popped
+        probe.pump_until(lambda: probe.terminal.stack == [], what="the flags popped")
+        self.assertEqual(probe.call("set 0x18"), "set 1")  # raw again: pushed, not asked again
+        probe.pump_until(lambda: probe.terminal.stack == [31], what="the flags pushed again")
+        os.write(probe.commands, b"exit 0\n")
+        self.assertEqual(probe.wait_end(), ("exited", 0))
+        probe.pump_until(probe.terminal.is_as_found, what="the keyboard as found")
+        self.assertEqual(probe.output.count(KEYBOARD_QUERIES), 1)
+        after = probe.output.split(KEYBOARD_QUERIES, 1)[1]
+        self.assertEqual([m.group(0) for m in TERMINAL_CONTROL.finditer(after)
+                          if m.group(0) in (KITTY_PUSH, KITTY_POP)], [KITTY_PUSH, KITTY_POP] * 2)
 
     def test_exit_process_puts_the_terminal_back(self):
         probe = Probe(self)
