@@ -235,10 +235,66 @@ bool CheckSameEvents(size_t iStream, TermKey *ptk)
     return fSame;
 }
 
+// One pass of one parser over one stream and nothing else, for a count of
+// the instructions it takes: valgrind --tool=callgrind
+// --toggle-collect='*MeasuredPass*' tamsel_input_parser_bench
+// --instructions=PARSER/STREAM, where PARSER is tamsel, libtermkey or
+// libtermkey_csi_only and STREAM a stream's name.
+[[gnu::noinline]] size_t MeasuredPass(const std::string &parser, const std::string &stream, TermKey *ptk,
+                                      ReaderRecords *pRecords)
+{
+    if (parser != "tamsel")
+        return RunTermkeyPass(ptk, stream);
+    ClearRecordQueue(&pRecords->queue);
+    pRecords->cInputs = 0;
+    FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(), ParseIntoReaderQueue,
+                   pRecords);
+    return pRecords->cInputs;
+}
+
+int CountInstructions(const std::string &what)
+{
+    const size_t iSlash = what.find('/');
+    const std::string parser = what.substr(0, iSlash);
+    const std::string name = iSlash == std::string::npos ? "" : what.substr(iSlash + 1);
+    size_t iStream = 0;
+    while (iStream < kStreamCount && name != kStreams[iStream].pszName)
+        ++iStream;
+    if (iStream == kStreamCount || (parser != "tamsel" && parser != "libtermkey" && parser != "libtermkey_csi_only")) {
+        std::fprintf(stderr, "--instructions=PARSER/STREAM: no such parser or stream: %s\n", what.c_str());
+        return 2;
+    }
+    const std::string &stream = Stream(iStream);
+    TermKey *ptk = nullptr;
+    if (parser == "libtermkey") {
+        const char *pszError = nullptr;
+        ptk = OpenBenchTermkey(TAMSEL_BENCH_TERMINFO_DIR, &pszError);
+        if (ptk == nullptr) {
+            std::fprintf(stderr, "%s\n", pszError);
+            return 1;
+        }
+    } else if (parser == "libtermkey_csi_only") {
+        ptk = termkey_new_abstract("tamsel-bench-no-terminfo", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS);
+    }
+    if (ptk != nullptr)
+        termkey_set_buffer_size(ptk, kInputBufferBytes);
+    static ReaderRecords s_records;
+    const size_t cInputs = MeasuredPass(parser, stream, ptk, &s_records);
+    std::printf("{\"parser\": \"%s\", \"stream\": \"%s\", \"bytes\": %zu, \"events\": %zu}\n", parser.c_str(),
+                name.c_str(), stream.size(), cInputs);
+    if (ptk != nullptr)
+        termkey_destroy(ptk);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const std::string kInstructions = "--instructions=";
+    if (argc == 2 && std::string(argv[1]).compare(0, kInstructions.size(), kInstructions) == 0)
+        return CountInstructions(argv[1] + kInstructions.size());
+
     const char *pszError = nullptr;
     TermKey *ptk = OpenBenchTermkey(TAMSEL_BENCH_TERMINFO_DIR, &pszError);
     if (ptk == nullptr) {

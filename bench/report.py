@@ -2,7 +2,8 @@
 
     report.py BUILD_DIR WINDOWS_BUILD_DIR [--write BENCHMARKS.md PNG]
 
-Reads the JSON files that scripts/bench.sh left in BUILD_DIR/bench, prints
+Reads the JSON files that scripts/bench.sh left in BUILD_DIR/bench (the
+timings, and the instruction counts callgrind took of one pass each), prints
 the tables in Markdown, and with --write puts them between the figure
 markers of BENCHMARKS.md and draws the parser plot into PNG. Exits with 1 if
 the parsers did not read the same events.
@@ -66,13 +67,25 @@ def main():
     with open(os.path.join(bench, "end_to_end.json")) as f:
         e2e = json.load(f)
 
-    ours = parser["BM_TamselInputParser"]
-    names = [("BM_TamselInputParser", "tamsel"),
-             ("BM_Libtermkey", "libtermkey, xterm terminfo + CSI driver"),
-             ("BM_LibtermkeyCsiOnly", "libtermkey, CSI driver alone")]
-    kinds = ["key", "mouse_press", "mouse_release", "mouse_motion", "mouse_drag", "mouse_wheel", "focus",
-             "other"]
-    same = all(parser[n]["n_" + k] == ours["n_" + k] for n, _ in names for k in kinds)
+    with open(os.path.join(bench, "instructions.json")) as f:
+        counts = {(c["parser"], c["stream"]): c for c in json.load(f)}
+
+    streams = [("text", "text-heavy"), ("sequences", "sequence-heavy"), ("kitty", "kitty keys")]
+    parsers = [("tamsel", "tamsel, as the reader runs it"),
+               ("libtermkey", "libtermkey, xterm terminfo + CSI driver"),
+               ("libtermkey_csi_only", "libtermkey, CSI driver alone")]
+    kinds = ["key", "key_release", "mouse_press", "mouse_release", "mouse_motion", "mouse_drag", "mouse_wheel",
+             "focus", "no_records", "other"]
+
+    def run(p, s):
+        return parser.get(p + "/" + s)
+
+    same = all(run("tamsel", s)["n_other"] == 0 for s, _ in streams)
+    for s, _ in streams:
+        ours = run("tamsel", s)
+        for p, _ in parsers[1:]:
+            if run(p, s) is not None:
+                same = same and all(run(p, s)["n_" + k] == ours["n_" + k] for k in kinds)
     out = []
 
     out.append("### Machine\n")
@@ -87,23 +100,44 @@ def main():
         ["glibc", " ".join(platform.libc_ver())],
         ["libtermkey", package_version("libtermkey1")],
         ["Google Benchmark", package_version("libbenchmark-dev")],
+        ["valgrind", command_line(["valgrind", "--version"])],
     ]))
 
-    floor = parser["BM_MemchrFloor"]["bytes_per_second"] / 1e6
-    out.append("\n### Parser throughput\n")
-    out.append("Stream: %d bytes, %d events; medians of the repetitions.\n" % (
-        ours["stream_bytes"], sum(ours["n_" + k] for k in kinds)))
+    out.append("\n### Streams\n")
     rows = []
-    for name, label in names:
-        r = parser[name]
-        rows.append([label, "%.1f" % (r["bytes_per_second"] / 1e6), "%.1f" % (r["events"] / 1e6),
-                     "%.2fx" % (ours["events"] / r["events"])])
-    rows.append(["floor: memchr for ESC", "%.1f" % floor, "", ""])
-    out.append(table(["parser", "MB/s", "million events/s", "tamsel's events/s over this"], rows))
+    for s, label in streams:
+        ours, floor = run("tamsel", s), run("memchr_floor", s)
+        events = sum(ours["n_" + k] for k in kinds)
+        rows.append([label + " (`%s`)" % s, "%d" % ours["stream_bytes"], "%d" % events,
+                     "%.2f" % (ours["stream_bytes"] / events), "%.1f %%" % (100.0 * floor["escapes"] / events)])
+    out.append(table(["stream", "bytes", "events", "bytes an event", "events that are escape sequences"], rows))
 
-    out.append("\n### Events per kind, same bytes\n")
-    out.append(table(["kind"] + [label for _, label in names],
-                     [[k] + ["%d" % parser[n]["n_" + k] for n, _ in names] for k in kinds]))
+    out.append("\n### Parser throughput\n")
+    out.append("Medians of the repetitions, all taken in turn in one run; instructions from one pass each.\n")
+    rows = []
+    plotted = []
+    for s, label in streams:
+        ours = run("tamsel", s)
+        for p, plabel in parsers:
+            r = run(p, s)
+            if r is None:
+                continue
+            c = counts[(p, s)]
+            rows.append([label, plabel, "%.1f" % (r["bytes_per_second"] / 1e6), "%.1f" % (r["events"] / 1e6),
+                         "%.2fx" % (ours["events"] / r["events"]),
+                         "%.1f" % (c["instructions"] / c["bytes"]),
+                         "%.2fx" % (c["instructions"] / counts[("tamsel", s)]["instructions"])])
+            plotted.append((s, p, r["bytes_per_second"] / 1e6, r["events"] / 1e6))
+        floor = run("memchr_floor", s)
+        rows.append([label, "floor: memchr for ESC", "%.1f" % (floor["bytes_per_second"] / 1e6), "", "", "", ""])
+    out.append(table(["stream", "parser", "MB/s", "million events/s", "tamsel's events/s over this",
+                      "instructions a byte", "its instructions over tamsel's"], rows))
+
+    for s, label in streams:
+        present = [(p, plabel) for p, plabel in parsers if run(p, s) is not None]
+        out.append("\n### Events per kind, %s stream, same bytes\n" % label)
+        out.append(table(["kind"] + [plabel for _, plabel in present],
+                         [[k] + ["%d" % run(p, s)["n_" + k] for p, _ in present] for k in kinds]))
 
     out.append("\n### Report path: one batch of 128 mixed records\n")
     rows = []
@@ -156,43 +190,30 @@ def main():
         _, tail = rest.split(END, 1)
         with open(doc, "w") as f:
             f.write(head + START + "\n\n" + text + "\n" + END + tail)
-        plot(parser, names, floor, png)
+        plot(plotted, streams, parsers, png)
     return 0
 
 
-def plot(parser, names, floor, png):
+def plot(plotted, streams, parsers, png):
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    labels = [label.replace(", ", "\n", 1) for _, label in names] + ["floor:\nmemchr for ESC"]
-    mbs = [parser[n]["bytes_per_second"] / 1e6 for n, _ in names] + [floor]
-    events = [parser[n]["events"] / 1e6 for n, _ in names]
-    colours = ["#1f77b4", "#d62728", "#ff9896", "#7f7f7f"]
-
-    fig, (left, right) = plt.subplots(1, 2, figsize=(11, 4.2), sharey=True,
-                                      gridspec_kw={"width_ratios": [3, 2]})
-    y = list(range(len(labels)))
-    left.barh(y, mbs, color=colours)
-    left.set_xscale("log")
-    left.set_yticks(y, labels)
-    left.invert_yaxis()
-    left.set_xlabel("MB/s (log scale)")
-    left.set_title("Bytes of the mixed stream per second")
-    for i, v in enumerate(mbs):
-        left.text(v * 1.05, i, "%.0f" % v, va="center")
-    left.set_xlim(10, max(mbs) * 4)
-
-    # The same rows; the floor finds no events, so its row stays empty.
-    right.barh(y[:len(events)], events, color=colours[:len(events)])
-    right.set_xlabel("million events/s")
-    right.set_title("Events per second")
-    for i, v in enumerate(events):
-        note = "" if i == 0 else "  (tamsel %.2fx)" % (events[0] / v)
-        right.text(v + max(events) * 0.02, i, "%.1f%s" % (v, note), va="center")
-    right.text(max(events) * 0.02, len(events), "(a scan, no events)", va="center", color="#7f7f7f")
-    right.set_xlim(0, max(events) * 1.35)
-
+    colours = {"tamsel": "#1f77b4", "libtermkey": "#d62728", "libtermkey_csi_only": "#ff9896"}
+    fig, axes = plt.subplots(1, len(streams), figsize=(12, 4.2), sharey=False)
+    for ax, (s, label) in zip(axes, streams):
+        rows = [r for r in plotted if r[0] == s]
+        ours = [r for r in rows if r[1] == "tamsel"][0][3]
+        y = list(range(len(rows)))
+        ax.barh(y, [r[3] for r in rows], color=[colours[r[1]] for r in rows])
+        ax.set_yticks(y, [dict(parsers)[r[1]].replace(", ", ",\n", 1) for r in rows])
+        ax.invert_yaxis()
+        ax.set_xlabel("million events/s")
+        ax.set_title("%s stream" % label)
+        for i, r in enumerate(rows):
+            note = "" if r[1] == "tamsel" else "  (tamsel %.2fx)" % (ours / r[3])
+            ax.text(r[3] + ours * 0.02, i, "%.1f%s" % (r[3], note), va="center", fontsize=9)
+        ax.set_xlim(0, ours * 1.5)
     fig.suptitle("Terminal input parsing, same bytes, same run")
     fig.tight_layout()
     fig.savefig(png, dpi=100)

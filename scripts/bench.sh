@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the benchmarks in Release and runs them all: the input parser
-# against libtermkey and the ESC-scan floor, the report path against bare
+# against libtermkey and the ESC-scan floor on each stream (timed, and one
+# pass each counted in instructions by callgrind), the report path against bare
 # wprintf calls, and the real program end to end on a pseudo-terminal. Then
 # measures the executables (the Windows ones from a cross build), writes the
 # figures into BENCHMARKS.md and the parser plot into bench/parser-throughput.png.
@@ -26,6 +27,23 @@ out="$build/bench"
 repeat="--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true"
 echo "== input parser"
 "$out/tamsel_input_parser_bench" $repeat --benchmark_out="$out/input_parser.json" --benchmark_out_format=json
+# Instructions of one pass of each parser over each stream: callgrind counts
+# only what runs inside the benchmark's MeasuredPass.
+echo "== instructions"
+counts="$out/instructions.json"
+printf '[' >"$counts"
+sep=""
+for what in tamsel/text libtermkey/text libtermkey_csi_only/text \
+            tamsel/sequences libtermkey/sequences libtermkey_csi_only/sequences tamsel/kitty; do
+    pass=$(valgrind --tool=callgrind --toggle-collect='*MeasuredPass*' --callgrind-out-file="$out/callgrind.out" \
+        "$out/tamsel_input_parser_bench" --instructions="$what" 2>/dev/null)
+    instructions=$(sed -n 's/^summary: //p' "$out/callgrind.out")
+    echo "$what: $instructions instructions"
+    printf '%s%s' "$sep" "${pass%\}}, \"instructions\": $instructions}" >>"$counts"
+    sep=", "
+done
+printf ']\n' >>"$counts"
+rm -f "$out/callgrind.out"
 echo "== report path"
 "$out/tamsel_report_path_bench" $repeat --benchmark_out="$out/report_path.json" --benchmark_out_format=json
 echo "== end to end"

@@ -3,8 +3,9 @@
 #   install-deps.sh host    the host build: compiler, CMake, GoogleTest
 #   install-deps.sh all     everything the full test run uses (cross build, Wine, X, xterm and
 #                           kitty, fuzzing, valgrind, ssh)
-#   install-deps.sh bench   what scripts/bench.sh uses: libtermkey, Google Benchmark, the
-#                           cross compiler for the .exe sizes, matplotlib for the plot
+#   install-deps.sh bench   what scripts/bench.sh uses: libtermkey, Google Benchmark, valgrind
+#                           for the instruction counts, the cross compiler for the .exe
+#                           sizes, matplotlib for the plot
 #   install-deps.sh package what scripts/package.sh uses: both compilers, and dpkg-shlibdeps
 #                           and file, with which CPack computes the .deb's Depends
 #   install-deps.sh screenshots
@@ -28,7 +29,7 @@ all_packages=("${package_packages[@]}"
   openssh-server openssh-client
   lintian man-db groff-base)
 bench_packages=("${host_packages[@]}"
-  libbenchmark-dev libtermkey-dev pkg-config ncurses-bin
+  libbenchmark-dev libtermkey-dev pkg-config ncurses-bin valgrind
   g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-matplotlib)
 screenshot_packages=("${package_packages[@]}"
   wine wine32:i386 xvfb xterm xdotool openbox x11-utils fonts-dejavu-core imagemagick)

@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include "console/parser/input_parser.h"
-#include "console/unix/record_queue.h"
 #include "console/parser/sequence_framing.h"
+#include "console/unix/input_queue.h"
+#include "console/unix/record_queue.h"
 #include "console/unix/signals.h"
 #include "console/unix/terminal.h"
 
@@ -34,29 +35,16 @@ uint32_t NowMs()
 
 // Parses whole inputs from the front of the buffer while the queue has room
 // for the most one input can make; bytes that do not fit wait in the buffer.
+// Every input has the time of the last read: the bytes of a read came
+// together, and the two clicks of a double click come in reads of their own.
 void ParseBufferedInput(bool fNoMoreBytes)
 {
-    while (cbBuffered > 0 && RecordQueueRoom(queue) >= kMaxRecordsPerInput) {
-        INPUT_RECORD air[kMaxRecordsPerInput];
-        ParseResult result =
-            ParseInputBytes(&parserState, abInput + ibFirst, cbBuffered, fNoMoreBytes, NowMs(), air);
-        if (result.status == ParseStatus::kNeedMore)
-            break;
-        size_t cbTaken = result.cbConsumed;
-        // Always move on, so that no input can hold the reader in place.
-        if (cbTaken == 0)
-            cbTaken = 1;
-        if (cbTaken > cbBuffered)
-            cbTaken = cbBuffered;
-        ibFirst += cbTaken;
-        cbBuffered -= cbTaken;
-        const size_t cRecords = result.cRecords < kMaxRecordsPerInput ? result.cRecords : kMaxRecordsPerInput;
+    if (cbBuffered > 0) {
         const bool fMouseOn = (LayerInputModeBits() & ENABLE_MOUSE_INPUT) != 0;
-        for (size_t i = 0; i < cRecords; i++) {
-            if (air[i].EventType == MOUSE_EVENT && !fMouseOn)
-                continue;
-            PushRecord(&queue, air[i]);
-        }
+        const BufferTaken taken = QueueParsedInput(&queue, &parserState, abInput + ibFirst, cbBuffered,
+                                                   fNoMoreBytes, msLastByte, fMouseOn);
+        ibFirst += taken.cbTaken;
+        cbBuffered -= taken.cbTaken;
     }
     if (cbBuffered == 0)
         ibFirst = 0;
