@@ -1,5 +1,7 @@
 #include "console/parser/quick_sequences.h"
 
+#include <cstddef>
+
 #include <array>
 #include <cstring>
 
@@ -50,9 +52,13 @@ constexpr QuickKey MakeQuickKey(const KeyInfo &key)
 
 constexpr QuickKey MakeQuickFocus(bool fIn)
 {
+    // A constant union can be made through its first member only; a focus
+    // record's one field lies where a key record's bKeyDown does.
+    static_assert(offsetof(KEY_EVENT_RECORD, bKeyDown) == 0 && offsetof(FOCUS_EVENT_RECORD, bSetFocus) == 0 &&
+                      sizeof(FOCUS_EVENT_RECORD::bSetFocus) == sizeof(KEY_EVENT_RECORD::bKeyDown),
+                  "bSetFocus and bKeyDown share their bytes");
     QuickKey quick{};
-    quick.rgirPlain[0].EventType = FOCUS_EVENT;
-    quick.rgirPlain[0].Event.FocusEvent.bSetFocus = fIn ? TRUE : FALSE;
+    quick.rgirPlain[0] = INPUT_RECORD{FOCUS_EVENT, {KEY_EVENT_RECORD{fIn ? TRUE : FALSE, 0, 0, 0, {0}, 0}}};
     quick.cPlain = 1;
     return quick;
 }
