@@ -1,10 +1,11 @@
 // Our input parser against libtermkey on the same byte streams, and the
 // floor: a scan of the same bytes for ESC. The parser runs as the console
 // reader runs it: reads of the reader's buffer, the clock once per read, the
-// loop of ParseInputBuffer, the reader's own sink and queue, the records
-// handed out in the monitor's batches. Each benchmark also reports what it
-// read, kind by kind, so the figures can be checked to measure the same
-// events.
+// loop of ParseInputBuffer into the reader's own queue, the records handed
+// out in the monitor's batches. Each benchmark also reports what it read,
+// kind by kind, so the figures can be checked to measure the same events.
+// The sequence-heavy stream's inputs also run grouped by kind and one kind
+// at a time, against libtermkey's CSI driver: where the time goes.
 #include <benchmark/benchmark.h>
 #include <termkey.h>
 
@@ -16,6 +17,7 @@
 #include "bench/bench_stream.h"
 #include "bench/event_kinds.h"
 #include "bench/reader_feed.h"
+#include "bench/stream_parts.h"
 #include "console/parser/input_buffer.h"
 #include "console/unix/input_queue.h"
 #include "console/unix/record_queue.h"
@@ -26,21 +28,46 @@ constexpr size_t kStreamBytes = 400 * 1024;
 // What the monitor asks ReadConsoleInput for at a time.
 constexpr size_t kMonitorBatch = 128;
 
+// The libtermkey setups a stream is measured against.
+enum Rivals { kBothSetups, kCsiDriverOnly, kNoRival };
+
 struct BenchStream {
     const char *pszName;
     std::string (*pfnBuild)(size_t cbTarget);
-    // libtermkey reads the same events from it; kitty's key events (press,
-    // repeat, release) are beyond it.
-    bool fLibtermkey;
+    // kitty's key events (press, repeat, release) are beyond libtermkey.
+    Rivals rivals;
+    bool fMain; // one of the streams the figures are for, with the floor beside it
 };
+
+// The sequence-heavy stream's inputs, grouped by their kind, or one kind
+// alone: where the time goes on it.
+std::string BuildSequencesByKind(size_t cbTarget)
+{
+    const StreamParts parts = SplitByShape(BuildSequenceStream(cbTarget));
+    std::string stream;
+    for (const std::string &part : parts.rgPart)
+        stream += part;
+    return stream;
+}
+
+template <InputShape kShape> std::string BuildSequencesOfShape(size_t cbTarget)
+{
+    return SplitByShape(BuildSequenceStream(cbTarget)).rgPart[kShape];
+}
 
 const BenchStream kStreams[] = {
-    {"text", BuildTerminalStream, true},
-    {"sequences", BuildSequenceStream, true},
-    {"kitty", BuildKittyStream, false},
+    {"text", BuildTerminalStream, kBothSetups, true},
+    {"sequences", BuildSequenceStream, kBothSetups, true},
+    {"kitty", BuildKittyStream, kNoRival, true},
+    {"sequences_by_kind", BuildSequencesByKind, kCsiDriverOnly, false},
+    {"sequences_text", BuildSequencesOfShape<kShapeText>, kCsiDriverOnly, false},
+    {"sequences_utf8", BuildSequencesOfShape<kShapeUtf8>, kCsiDriverOnly, false},
+    {"sequences_sgr_mouse", BuildSequencesOfShape<kShapeSgrMouse>, kCsiDriverOnly, false},
+    {"sequences_csi_final", BuildSequencesOfShape<kShapeCsiFinal>, kCsiDriverOnly, false},
+    {"sequences_csi_numbers", BuildSequencesOfShape<kShapeCsiNumbers>, kCsiDriverOnly, false},
+    {"sequences_ss3", BuildSequencesOfShape<kShapeSs3>, kCsiDriverOnly, false},
 };
 constexpr size_t kStreamCount = sizeof(kStreams) / sizeof(kStreams[0]);
-
 const std::string &Stream(size_t iStream)
 {
     static std::string rgStreams[kStreamCount];
@@ -98,6 +125,39 @@ void BM_Tamsel(benchmark::State &state, size_t iStream)
         s_records.cInputs = 0;
         FeedLikeReader(pb, stream.size(), ParseIntoReaderQueue, &s_records);
         cInputs = s_records.cInputs;
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, iStream, CountTamselEvents(stream), cInputs);
+}
+
+// The parser's loop alone, with no queue: each read's records written over
+// the last's. Beside BM_Tamsel it shows what the reader's queue and the
+// hand-out to the monitor cost.
+BufferTaken ParseIntoScratch(void *pContext, InputParserState *pState, const uint8_t *pb, size_t cb,
+                             bool fNoMoreBytes, uint32_t msNow)
+{
+    size_t &cInputs = *static_cast<size_t *>(pContext);
+    static INPUT_RECORD s_rgir[kRecordQueueCapacity];
+    BufferTaken total = {0, 0, 0, false};
+    while (total.cbTaken < cb && !total.fNeedMore) {
+        const BufferTaken taken = ParseInputBuffer(pState, pb + total.cbTaken, cb - total.cbTaken, fNoMoreBytes,
+                                                   msNow, {s_rgir, kRecordQueueCapacity, nullptr, 0});
+        benchmark::DoNotOptimize(s_rgir[0]);
+        total.cbTaken += taken.cbTaken;
+        total.fNeedMore = taken.fNeedMore;
+        cInputs += taken.cInputs;
+    }
+    return total;
+}
+
+void BM_TamselParserLoop(benchmark::State &state, size_t iStream)
+{
+    const std::string &stream = Stream(iStream);
+    const uint8_t *pb = reinterpret_cast<const uint8_t *>(stream.data());
+    size_t cInputs = 0;
+    for (auto _ : state) {
+        cInputs = 0;
+        FeedLikeReader(pb, stream.size(), ParseIntoScratch, &cInputs);
         benchmark::ClobberMemory();
     }
     SetCounters(state, iStream, CountTamselEvents(stream), cInputs);
@@ -196,42 +256,54 @@ void BM_MemchrFloor(benchmark::State &state, size_t iStream)
 void RegisterStreamBenchmarks()
 {
     for (size_t i = 0; i < kStreamCount; ++i) {
-        const std::string name = kStreams[i].pszName;
+        const BenchStream &bench = kStreams[i];
+        const std::string name = bench.pszName;
         benchmark::RegisterBenchmark(("tamsel/" + name).c_str(), BM_Tamsel, i)->Unit(benchmark::kMicrosecond);
-        if (kStreams[i].fLibtermkey) {
+        if (bench.rivals == kBothSetups)
             benchmark::RegisterBenchmark(("libtermkey/" + name).c_str(), BM_Libtermkey, i)
                 ->Unit(benchmark::kMicrosecond);
+        if (bench.rivals != kNoRival)
             benchmark::RegisterBenchmark(("libtermkey_csi_only/" + name).c_str(), BM_LibtermkeyCsiOnly, i)
                 ->Unit(benchmark::kMicrosecond);
+        if (bench.fMain) {
+            benchmark::RegisterBenchmark(("tamsel_parser_loop/" + name).c_str(), BM_TamselParserLoop, i)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("memchr_floor/" + name).c_str(), BM_MemchrFloor, i)
+                ->Unit(benchmark::kMicrosecond);
         }
-        benchmark::RegisterBenchmark(("memchr_floor/" + name).c_str(), BM_MemchrFloor, i)
-            ->Unit(benchmark::kMicrosecond);
     }
 }
 
 // The comparison is only fair if both parsers find the same events in the
-// bytes: checked kind by kind before anything is timed. On the kitty
-// stream only tamsel runs, and nothing of it may be unread.
-bool CheckSameEvents(size_t iStream, TermKey *ptk)
+// bytes: checked kind by kind before anything is timed, against each setup
+// of libtermkey a stream is measured against. On the kitty stream only
+// tamsel runs, and nothing of it may be unread.
+bool CheckSameEvents(size_t iStream, TermKey *ptkXterm, TermKey *ptkCsiOnly)
 {
+    const BenchStream &bench = kStreams[iStream];
     const EventCounts ours = CountTamselEvents(Stream(iStream));
+    TermKey *const ptk = bench.rivals == kBothSetups ? ptkXterm : bench.rivals == kCsiDriverOnly ? ptkCsiOnly : nullptr;
     EventCounts theirs{};
-    if (kStreams[iStream].fLibtermkey)
+    EventCounts theirsCsiOnly{};
+    if (ptk != nullptr)
         theirs = CountLibtermkeyEvents(ptk, Stream(iStream), kInputBufferBytes);
+    if (bench.rivals == kBothSetups)
+        theirsCsiOnly = CountLibtermkeyEvents(ptkCsiOnly, Stream(iStream), kInputBufferBytes);
     bool fSame = ours.rgc[kKindOther] == 0;
-    std::fprintf(stderr, "%s stream\n%-14s %10s %10s\n", kStreams[iStream].pszName, "events", "tamsel",
-                 kStreams[iStream].fLibtermkey ? "libtermkey" : "");
+    std::fprintf(stderr, "%s stream\n%-14s %10s %10s\n", bench.pszName, "events", "tamsel",
+                 ptk != nullptr ? "libtermkey" : "");
     for (size_t i = 0; i < kKindCount; ++i) {
         std::fprintf(stderr, "%-14s %10llu", kEventKindNames[i], static_cast<unsigned long long>(ours.rgc[i]));
-        if (kStreams[iStream].fLibtermkey) {
+        if (ptk != nullptr) {
             std::fprintf(stderr, " %10llu", static_cast<unsigned long long>(theirs.rgc[i]));
             fSame = fSame && ours.rgc[i] == theirs.rgc[i];
         }
+        if (bench.rivals == kBothSetups)
+            fSame = fSame && ours.rgc[i] == theirsCsiOnly.rgc[i];
         std::fprintf(stderr, "\n");
     }
     if (!fSame)
-        std::fprintf(stderr, "the parsers do not read the same events from the %s stream\n",
-                     kStreams[iStream].pszName);
+        std::fprintf(stderr, "the parsers do not read the same events from the %s stream\n", bench.pszName);
     return fSame;
 }
 
@@ -296,16 +368,24 @@ int main(int argc, char **argv)
         return CountInstructions(argv[1] + kInstructions.size());
 
     const char *pszError = nullptr;
-    TermKey *ptk = OpenBenchTermkey(TAMSEL_BENCH_TERMINFO_DIR, &pszError);
-    if (ptk == nullptr) {
+    TermKey *ptkXterm = OpenBenchTermkey(TAMSEL_BENCH_TERMINFO_DIR, &pszError);
+    if (ptkXterm == nullptr) {
         std::fprintf(stderr, "%s\n", pszError);
         return 1;
     }
-    termkey_set_buffer_size(ptk, kInputBufferBytes);
+    TermKey *ptkCsiOnly =
+        termkey_new_abstract("tamsel-bench-no-terminfo", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS);
+    if (ptkCsiOnly == nullptr) {
+        std::fprintf(stderr, "termkey_new_abstract failed\n");
+        return 1;
+    }
+    termkey_set_buffer_size(ptkXterm, kInputBufferBytes);
+    termkey_set_buffer_size(ptkCsiOnly, kInputBufferBytes);
     bool fSame = true;
     for (size_t i = 0; i < kStreamCount; ++i)
-        fSame = CheckSameEvents(i, ptk) && fSame;
-    termkey_destroy(ptk);
+        fSame = CheckSameEvents(i, ptkXterm, ptkCsiOnly) && fSame;
+    termkey_destroy(ptkXterm);
+    termkey_destroy(ptkCsiOnly);
     if (!fSame)
         return 1;
 

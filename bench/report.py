@@ -74,14 +74,16 @@ def main():
     parsers = [("tamsel", "tamsel, as the reader runs it"),
                ("libtermkey", "libtermkey, xterm terminfo + CSI driver"),
                ("libtermkey_csi_only", "libtermkey, CSI driver alone")]
+    loop_only = ("tamsel_parser_loop", "tamsel's parse loop alone, no queue")
     kinds = ["key", "key_release", "mouse_press", "mouse_release", "mouse_motion", "mouse_drag", "mouse_wheel",
              "focus", "no_records", "other"]
 
     def run(p, s):
         return parser.get(p + "/" + s)
 
-    same = all(run("tamsel", s)["n_other"] == 0 for s, _ in streams)
-    for s, _ in streams:
+    checked = sorted({name.split("/", 1)[1] for name in parser if name.startswith("tamsel/")})
+    same = all(run("tamsel", s)["n_other"] == 0 for s in checked)
+    for s in checked:
         ours = run("tamsel", s)
         for p, _ in parsers[1:]:
             if run(p, s) is not None:
@@ -128,10 +130,35 @@ def main():
                          "%.1f" % (c["instructions"] / c["bytes"]),
                          "%.2fx" % (c["instructions"] / counts[("tamsel", s)]["instructions"])])
             plotted.append((s, p, r["bytes_per_second"] / 1e6, r["events"] / 1e6))
+        r = run(loop_only[0], s)
+        rows.append([label, loop_only[1], "%.1f" % (r["bytes_per_second"] / 1e6), "%.1f" % (r["events"] / 1e6),
+                     "%.2fx" % (ours["events"] / r["events"]), "", ""])
         floor = run("memchr_floor", s)
         rows.append([label, "floor: memchr for ESC", "%.1f" % (floor["bytes_per_second"] / 1e6), "", "", "", ""])
     out.append(table(["stream", "parser", "MB/s", "million events/s", "tamsel's events/s over this",
                       "instructions a byte", "its instructions over tamsel's"], rows))
+
+    out.append("\n### Where the time goes on the sequence-heavy stream\n")
+    out.append("Its inputs as they come, the same inputs grouped by kind, and each kind alone, "
+               "against libtermkey's CSI driver; nanoseconds an event from the medians.\n")
+    whole = sum(run("tamsel", "sequences")["n_" + k] for k in kinds)
+    rows = []
+    parts = [("sequences", "as they come"), ("sequences_by_kind", "grouped by kind"),
+             ("sequences_text", "7-bit text alone"), ("sequences_utf8", "UTF-8 characters alone"),
+             ("sequences_sgr_mouse", "SGR mouse reports alone"),
+             ("sequences_csi_final", "CSI X keys and focus reports alone"),
+             ("sequences_csi_numbers", "CSI keys with numbers alone"), ("sequences_ss3", "SS3 keys alone")]
+    for s, label in parts:
+        ours, theirs = run("tamsel", s), run("libtermkey_csi_only", s)
+        events = sum(ours["n_" + k] for k in kinds)
+        rows.append([label, "%d" % events, "%.1f %%" % (100.0 * events / whole), "%.1f" % (1e9 / ours["events"]),
+                     "%.1f" % (1e9 / theirs["events"]), "%.2fx" % (ours["events"] / theirs["events"])])
+    ours = run(loop_only[0], "sequences")
+    rows.append(["as they come, tamsel's parse loop alone", "%d" % whole, "100.0 %", "%.1f" % (1e9 / ours["events"]),
+                 "%.1f" % (1e9 / run("libtermkey_csi_only", "sequences")["events"]),
+                 "%.2fx" % (ours["events"] / run("libtermkey_csi_only", "sequences")["events"])])
+    out.append(table(["inputs", "events", "of the stream's", "tamsel ns an event", "libtermkey ns an event",
+                      "tamsel's events/s over libtermkey's"], rows))
 
     for s, label in streams:
         present = [(p, plabel) for p, plabel in parsers if run(p, s) is not None]
