@@ -70,6 +70,20 @@ constexpr WORD kScanMenu = 0x38;
 
 // The modifier bits the parser wraps keys in; other state bits ride along.
 constexpr DWORD kModifierBits = SHIFT_PRESSED | LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED;
+// Shift, Alt and Ctrl as state bits, by a three-bit index (1 Shift, 2 Alt,
+// 4 Ctrl): the order of the xterm modifier parameter less one, of a mouse
+// report's modifier bits and of kModifierWraps.
+inline constexpr DWORD kShiftAltCtrlStates[8] = {
+    0,
+    SHIFT_PRESSED,
+    LEFT_ALT_PRESSED,
+    SHIFT_PRESSED | LEFT_ALT_PRESSED,
+    LEFT_CTRL_PRESSED,
+    SHIFT_PRESSED | LEFT_CTRL_PRESSED,
+    LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED,
+    SHIFT_PRESSED | LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED,
+};
+
 // The lock states, which every record of a stroke carries, its modifiers' too.
 constexpr DWORD kLockBits = NUMLOCK_ON | SCROLLLOCK_ON | CAPSLOCK_ON;
 

@@ -1,5 +1,7 @@
 #include "console/parser/mouse_decoder.h"
 
+#include "console/parser/key_table.h"
+
 #include <array>
 
 namespace {
@@ -223,18 +225,6 @@ constexpr MouseActionTable BuildMouseActions()
 
 constexpr MouseActionTable kMouseActions = BuildMouseActions();
 
-// Control-key state by modifier bits 4, 8 and 16 of the button code.
-constexpr DWORD kMouseModifiers[8] = {
-    0,
-    SHIFT_PRESSED,
-    LEFT_ALT_PRESSED,
-    SHIFT_PRESSED | LEFT_ALT_PRESSED,
-    LEFT_CTRL_PRESSED,
-    SHIFT_PRESSED | LEFT_CTRL_PRESSED,
-    LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED,
-    SHIFT_PRESSED | LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED,
-};
-
 } // namespace
 
 bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool fSgr, uint32_t msNow,
@@ -274,7 +264,8 @@ bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool 
     mer.dwMousePosition.X = x;
     mer.dwMousePosition.Y = y;
     mer.dwButtonState = action.dwWheel | dwHeld;
-    mer.dwControlKeyState = kMouseModifiers[(uCode >> 2) & 7];
+    // Bits 4, 8 and 16 of the button code are Shift, Alt and Ctrl.
+    mer.dwControlKeyState = kShiftAltCtrlStates[(uCode >> 2) & 7];
     mer.dwEventFlags = action.dwFlags | (fDouble ? DOUBLE_CLICK : 0);
     return true;
 }

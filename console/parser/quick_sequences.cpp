@@ -200,7 +200,7 @@ QuickTaken EmitQuickKey(const QuickKey &quick, uint32_t uModParam, size_t cb, IN
             return {cb, 2};
         }
         const ModifierWrap &wrap = kModifierWraps[uBits];
-        const DWORD dwMods = kModifiersByParamBits[uBits];
+        const DWORD dwMods = kShiftAltCtrlStates[uBits];
         std::memcpy(pirOut, wrap.rgirDown, sizeof(wrap.rgirDown));
         INPUT_RECORD *const pirKey = pirOut + wrap.cMods;
         std::memcpy(pirKey, quick.rgirPlain, sizeof(quick.rgirPlain));

@@ -13,25 +13,14 @@
 // The xterm modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, and kitty's
 // Caps Lock 64 and Num Lock 128, which the console keeps as CAPSLOCK_ON and
 // NUMLOCK_ON. Super, Hyper and Meta have no console bit and are dropped.
-// Shift, Alt and Ctrl come by the low three bits of the parameter less one,
-// which are also the index of their records in kModifierWraps.
-inline constexpr DWORD kModifiersByParamBits[8] = {
-    0,
-    SHIFT_PRESSED,
-    LEFT_ALT_PRESSED,
-    SHIFT_PRESSED | LEFT_ALT_PRESSED,
-    LEFT_CTRL_PRESSED,
-    SHIFT_PRESSED | LEFT_CTRL_PRESSED,
-    LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED,
-    SHIFT_PRESSED | LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED,
-};
-
+// Shift, Alt and Ctrl come by the low three bits of the parameter less one
+// (kShiftAltCtrlStates).
 inline DWORD ModifiersFromParam(uint32_t uParam)
 {
     if (uParam < 1)
         return 0;
     const uint32_t uBits = uParam - 1;
-    return kModifiersByParamBits[uBits & 7] | ((uBits & 64) ? CAPSLOCK_ON : 0) | ((uBits & 128) ? NUMLOCK_ON : 0);
+    return kShiftAltCtrlStates[uBits & 7] | ((uBits & 64) ? CAPSLOCK_ON : 0) | ((uBits & 128) ? NUMLOCK_ON : 0);
 }
 
 // "CSI [1;P] A", "SS3 P" and the like: a key named by its final byte.
