@@ -136,6 +136,8 @@ class AnsweringTerminal:
         self.win32_on = win32 in (MODE_SET, MODE_PERMANENTLY_SET)
         self.bad_pops = 0          # pops of entries no one pushed
         self.questions = 0         # device attributes asked for
+        self.read_back = False     # the flags of the last push read back, the reply sent
+        self._read_back_due = False
         self._tail = b""
         self._answers = b""
 
@@ -143,8 +145,11 @@ class AnsweringTerminal:
         return self.stack[-1] if self.stack else 0
 
     def is_keyboard_on(self):
-        """Whether the program has turned a keyboard protocol on."""
-        return bool(self.stack) or (self.win32_on and self.win32 == MODE_RESET)
+        """Whether the program has turned a keyboard protocol on, and (for the
+        kitty protocol) been sent the flags it asked for after its push: only
+        then does it read keys as the flags say. The push and the query are
+        two writes; a key sent between them is read as before."""
+        return (bool(self.stack) and self.read_back) or (self.win32_on and self.win32 == MODE_RESET)
 
     def is_as_found(self):
         return (not self.stack and self.bad_pops == 0 and
@@ -171,23 +176,30 @@ class AnsweringTerminal:
 
     def hold_back(self, answers):
         self._answers = answers + self._answers
+        if self.read_back:  # the read-back reply is not all sent yet
+            self.read_back, self._read_back_due = False, True
 
     def take_answers(self):
         if self.held:
             return b""
         answers, self._answers = self._answers, b""
+        if answers and self._read_back_due:
+            self.read_back, self._read_back_due = True, False
         return answers
 
     def _act(self, marker, params, intermediates, final):
         if final == b"u" and self.kitty is not None:
             if marker == b"?":
                 self._answers += b"\x1b[?%du" % self.flags()
+                self._read_back_due = bool(self.stack)
             elif marker == b">":
                 self.stack.append(int(params or b"0") & self.kitty)
+                self.read_back = False
             elif marker == b"<":
                 count = int(params or b"1")
                 self.bad_pops += max(0, count - len(self.stack))
                 del self.stack[max(0, len(self.stack) - count):]
+                self.read_back = self._read_back_due = False
         elif final == b"p" and marker == b"?" and intermediates == b"$" and self.win32 is not None:
             mode = int(params or b"0")
             state = MODE_NOT_RECOGNIZED
