@@ -24,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 from unittest_main import main, program, skip_file  # noqa: E402
+from script_files import read_written, whole_lines  # noqa: E402
 from waiting import wait_until  # noqa: E402
 from x_display import end_group, start_window_manager, start_xvfb  # noqa: E402
 
@@ -69,14 +70,15 @@ try:
     answer = b""
     while not (b"\\x1b[?6" in answer and answer.endswith(b"c")):
         answer += os.read(fd, 256)
-    open(name + ".ready", "w").close()
+    with open(name + ".ready", "w") as f:
+        f.write("\\n")
     key = os.read(fd, 256)
     while select.select([fd], [], [], 0.2)[0]:
         key += os.read(fd, 256)
 finally:
     termios.tcsetattr(fd, termios.TCSANOW, found)
 with open(name + ".keyboard", "w") as f:
-    f.write(repr((answer[:answer.index(b"\\x1b[?6")], key)))
+    f.write(repr((answer[:answer.index(b"\\x1b[?6")], key)) + "\\n")
 """
 
 
@@ -131,14 +133,10 @@ class KittyTest(unittest.TestCase):
         return os.path.join(self.dir, name)
 
     def read(self, name):
-        try:
-            with open(self.path(name)) as f:
-                return f.read()
-        except FileNotFoundError:
-            return None
+        return read_written(self.path(name))
 
     def report(self):
-        return (self.read("report") or "").split("\n")[:-1]
+        return whole_lines(self.path("report"))
 
     def xdotool(self, *args):
         subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,

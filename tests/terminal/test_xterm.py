@@ -19,6 +19,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from unittest_main import main, program, skip_file  # noqa: E402
+from script_files import read_written, whole_lines  # noqa: E402
 from waiting import wait_until  # noqa: E402
 from x_display import end_group, start_xvfb  # noqa: E402
 
@@ -72,14 +73,10 @@ class XtermTest(unittest.TestCase):
         return os.path.join(self.dir, name)
 
     def read(self, name):
-        try:
-            with open(self.path(name)) as f:
-                return f.read()
-        except FileNotFoundError:
-            return None
+        return read_written(self.path(name))
 
     def report(self):
-        return (self.read("report") or "").split("\n")[:-1]
+        return whole_lines(self.path("report"))
 
     def xdotool(self, *args):
         subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,
