@@ -160,10 +160,10 @@ class SlowLinkTest(unittest.TestCase):
     def test_a_lone_escape_is_still_the_escape_key(self):
         run = Run(self, "tamsel")
         before = len(run.lines())
-        run.send_and_wait_read(b"\x1b")
-        time.sleep(0.1)
+        # Escape is reported once nothing followed it within the wait; '['
+        # typed after that is a key of its own, not Alt+[.
+        self.assertEqual(run.type_and_wait(b"\x1b", 2), [PRESSED, RELEASED])
         run.send(b"[")
-        # Escape, then '[' as a key of its own: not Alt+[.
         self.assertEqual(run.wait_lines(before + 4)[before:], [PRESSED, RELEASED] * 2)
         run.send_and_wait_read(b"z")
         self.assertEqual(run.wait_lines(before + 6)[before:], [PRESSED, RELEASED] * 3)
