@@ -1,0 +1,156 @@
+// The reader's bytes parsed straight into its record queue: every record
+// handed out in order, across the ring's end and its slack, whatever the
+// reads and the monitor's batches, and the mouse's only while it is on.
+#include "console/unix/input_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/sgr_mouse.h"
+
+namespace {
+
+// Keys of two records and of up to six (Ctrl+Shift+Alt), mouse reports of
+// one, focus reports and wheel releases of none between them: inputs of
+// every size meet the ring's end.
+std::string MixedInput()
+{
+    std::string bytes;
+    for (unsigned i = 0; i < 700; ++i) {
+        bytes += "ab";
+        bytes += "\x1b[1;8C";  // Shift+Alt+Ctrl+Right: eight records
+        bytes += Sgr(35, 1 + i % 200, 1 + i % 50, true);
+        bytes += "Z\x1b[I";
+        bytes += Sgr(64, 3, 4, false); // a wheel release makes no record
+        bytes += "\xc3\xa9\x1b[15;5~";
+    }
+    return bytes;
+}
+
+std::string Describe(const INPUT_RECORD &ir)
+{
+    char sz[96];
+    if (ir.EventType == KEY_EVENT) {
+        const KEY_EVENT_RECORD &ker = ir.Event.KeyEvent;
+        std::snprintf(sz, sizeof(sz), "key %d %x %x %x %x", ker.bKeyDown, ker.wVirtualKeyCode, ker.wVirtualScanCode,
+                      static_cast<unsigned>(ker.uChar.UnicodeChar), ker.dwControlKeyState);
+    } else if (ir.EventType == MOUSE_EVENT) {
+        const MOUSE_EVENT_RECORD &mer = ir.Event.MouseEvent;
+        std::snprintf(sz, sizeof(sz), "mouse %d %d %x %x %x", mer.dwMousePosition.X, mer.dwMousePosition.Y,
+                      mer.dwButtonState, mer.dwControlKeyState, mer.dwEventFlags);
+    } else {
+        std::snprintf(sz, sizeof(sz), "event %d %d", ir.EventType, ir.Event.FocusEvent.bSetFocus);
+    }
+    return sz;
+}
+
+// What the parse loop itself makes of the bytes, fed whole.
+std::vector<std::string> Expected(const std::string &bytes, bool fMouseInput)
+{
+    InputParserState state;
+    InitInputParser(&state);
+    std::vector<std::string> records;
+    const uint8_t *pb = reinterpret_cast<const uint8_t *>(bytes.data());
+    size_t cbTaken = 0;
+    while (cbTaken < bytes.size()) {
+        INPUT_RECORD rgir[64 * kMaxRecordsPerInput];
+        const BufferTaken taken = ParseInputBuffer(&state, pb + cbTaken, bytes.size() - cbTaken, true, 0,
+                                                   {rgir, 64 * kMaxRecordsPerInput, nullptr, 0});
+        for (size_t i = 0; i < taken.cRecords; ++i) {
+            if (fMouseInput || rgir[i].EventType != MOUSE_EVENT)
+                records.push_back(Describe(rgir[i]));
+        }
+        cbTaken += taken.cbTaken;
+    }
+    return records;
+}
+
+// What the monitor's read takes from the queue, at most cMax records.
+size_t HandOut(RecordQueue *pQueue, size_t cMax, std::vector<std::string> *pRecords)
+{
+    INPUT_RECORD rgir[kRecordQueueCapacity];
+    const size_t cTaken = TakeRecords(pQueue, rgir, cMax);
+    for (size_t i = 0; i < cTaken; ++i)
+        pRecords->push_back(Describe(rgir[i]));
+    return cTaken;
+}
+
+// The bytes in reads of cbRead, each parsed into the queue as far as it
+// has room, the monitor taking cBatch records whenever it is full, and all
+// of it at the end.
+std::vector<std::string> ThroughTheQueue(const std::string &bytes, size_t cbRead, size_t cBatch, bool fMouseInput)
+{
+    InputParserState state;
+    InitInputParser(&state);
+    static RecordQueue s_queue;
+    ClearRecordQueue(&s_queue);
+    std::vector<std::string> records;
+    const uint8_t *pb = reinterpret_cast<const uint8_t *>(bytes.data());
+    size_t iRead = 0;
+    size_t cbTaken = 0;
+    while (cbTaken < bytes.size()) {
+        iRead = std::min(bytes.size(), iRead + cbRead);
+        const bool fNoMoreBytes = iRead == bytes.size();
+        for (;;) {
+            const BufferTaken taken =
+                QueueParsedInput(&s_queue, &state, pb + cbTaken, iRead - cbTaken, fNoMoreBytes, 0, fMouseInput);
+            cbTaken += taken.cbTaken;
+            EXPECT_FALSE(taken.fNeedMore && fNoMoreBytes);
+            if (taken.fNeedMore || cbTaken == iRead)
+                break;
+            // Stopped for room: never with room for one more input.
+            EXPECT_LT(RecordQueueRoom(s_queue), kMaxRecordsPerInput);
+            EXPECT_GT(HandOut(&s_queue, cBatch, &records), 0u);
+        }
+    }
+    while (HandOut(&s_queue, cBatch, &records) > 0) {
+    }
+    return records;
+}
+
+TEST(QueueParsedInput, HandsOutWhatTheLoopMakesWhateverTheReadsAndBatches)
+{
+    const std::string bytes = MixedInput();
+    for (const bool fMouseInput : {true, false}) {
+        const std::vector<std::string> expected = Expected(bytes, fMouseInput);
+        ASSERT_GT(expected.size(), 4 * kRecordQueueCapacity) << "the ring must go round";
+        for (const size_t cbRead : {size_t{1}, size_t{7}, size_t{500}, kInputBufferBytes}) {
+            for (const size_t cBatch : {size_t{1}, size_t{13}, size_t{128}}) {
+                SCOPED_TRACE("mouse " + std::to_string(fMouseInput) + ", reads of " + std::to_string(cbRead) +
+                             ", batches of " + std::to_string(cBatch));
+                EXPECT_EQ(ThroughTheQueue(bytes, cbRead, cBatch, fMouseInput), expected);
+            }
+        }
+    }
+}
+
+TEST(QueueParsedInput, TakesNothingWithoutRoomForOneMoreInput)
+{
+    static RecordQueue s_queue;
+    ClearRecordQueue(&s_queue);
+    INPUT_RECORD ir;
+    std::memset(&ir, 0, sizeof(ir));
+    ir.EventType = FOCUS_EVENT;
+    while (RecordQueueRoom(s_queue) >= kMaxRecordsPerInput)
+        ASSERT_TRUE(PushRecord(&s_queue, ir));
+    InputParserState state;
+    InitInputParser(&state);
+    const uint8_t rgb[] = {'a', 'b'};
+    const BufferTaken taken = QueueParsedInput(&s_queue, &state, rgb, sizeof(rgb), true, 0, true);
+    EXPECT_EQ(taken.cbTaken, 0u);
+    EXPECT_FALSE(taken.fNeedMore);
+    // One record handed out makes room for one input: 'a' is queued, and
+    // 'b' waits, its room looked at before it.
+    ASSERT_EQ(RecordQueueRoom(s_queue), kMaxRecordsPerInput - 1);
+    INPUT_RECORD rgir[kMaxRecordsPerInput];
+    EXPECT_EQ(TakeRecords(&s_queue, rgir, 1), 1u);
+    EXPECT_EQ(QueueParsedInput(&s_queue, &state, rgb, sizeof(rgb), true, 0, true).cbTaken, 1u);
+    EXPECT_EQ(RecordQueueRoom(s_queue), kMaxRecordsPerInput - 2);
+}
+
+} // namespace
