@@ -20,7 +20,11 @@ def start_xvfb(started, timeout=20.0):
     read_end, write_end = os.pipe()
     try:
         started.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            # -noreset: a server resets when its last client goes, and a
+            # client that comes in that moment (the window manager, while a
+            # test's xprop looks whether it is up) is refused.
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-noreset",
+             "-nolisten", "tcp"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True))
     finally:
@@ -63,13 +67,15 @@ def start_window_manager(started, env, timeout=20.0):
     adds it to the list started, and returns once it manages windows (the
     root window names its check window), so that xdotool can activate,
     move and resize them."""
-    started.append(subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                    start_new_session=True))
+    openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    started.append(openbox)
 
     def managing():
         check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL, timeout=timeout)
         return b"window id" in check.stdout
-    wait_until(managing, timeout, "the window manager")
+    wait_until(managing, timeout, "the window manager", give_up=lambda: openbox.poll() is not None,
+               detail=lambda: "openbox's status: %r" % openbox.poll())

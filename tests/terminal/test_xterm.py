@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from unittest_main import main, program, skip_file  # noqa: E402
 from script_files import read_written, whole_lines  # noqa: E402
 from waiting import wait_until  # noqa: E402
-from x_display import end_group, start_xvfb  # noqa: E402
+from x_display import end_group, start_window_manager, start_xvfb  # noqa: E402
 
 TIMEOUT = 20.0
 NEEDED = ("Xvfb", "xterm", "xdotool", "openbox", "xprop")
@@ -47,15 +47,8 @@ class XtermTest(unittest.TestCase):
         self.addCleanup(self.end_processes)
         self.env = dict(os.environ)
         self.env.pop("WINDOWID", None)
-        self.env["DISPLAY"] = self.start_display()
-        self.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-        wait_until(self.window_manager_ready, TIMEOUT, "the window manager")
-
-    def window_manager_ready(self):
-        result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
-        return b"window id" in result.stdout
+        self.env["DISPLAY"] = start_xvfb(self.processes, TIMEOUT)
+        start_window_manager(self.processes, self.env, TIMEOUT)
 
     def start(self, argv, **kwargs):
         process = subprocess.Popen(argv, env=self.env, start_new_session=True, **kwargs)
@@ -65,9 +58,6 @@ class XtermTest(unittest.TestCase):
     def end_processes(self):
         for process in reversed(self.processes):
             end_group(process)
-
-    def start_display(self):
-        return start_xvfb(self.processes, TIMEOUT)
 
     def path(self, name):
         return os.path.join(self.dir, name)

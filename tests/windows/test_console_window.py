@@ -49,7 +49,7 @@ from unittest_main import ARGS, PROGRAMS, main, program  # noqa: E402
 from waiting import Timeout, wait_until  # noqa: E402
 from wine_console import (WINDOW_CELLS, console_windows, prepare_prefix, run_quiet,  # noqa: E402
                           wine_environment, windows_path)
-from x_display import end_group, start_xvfb  # noqa: E402
+from x_display import end_group, start_window_manager, start_xvfb  # noqa: E402
 
 # Wine's programs are ended at once: the prefix's server is stopped right
 # after, and nothing of theirs needs a clean exit.
@@ -113,7 +113,7 @@ class ConsoleWindow(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.started = []
-        tools = {name: shutil.which(name) for name in ("Xvfb", "xdotool", "openbox")}
+        tools = {name: shutil.which(name) for name in ("Xvfb", "xdotool", "openbox", "xprop")}
         missing = [name for name, path in tools.items() if path is None]
         if missing:
             raise unittest.SkipTest("not installed: " + ", ".join(missing))
@@ -121,18 +121,10 @@ class ConsoleWindow(unittest.TestCase):
 
         try:
             display = start_xvfb(cls.started, START_TIMEOUT)
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-        env = wine_environment(display, ARGS.prefix)
-        cls.env = env
-
-        # A window manager, for xdotool to activate and resize windows.
-        cls.started.append(subprocess.Popen([tools["openbox"]], env=env,
-                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                            stderr=subprocess.DEVNULL, start_new_session=True))
-        try:
+            env = wine_environment(display, ARGS.prefix)
+            cls.env = env
+            # A window manager, for xdotool to activate and resize windows.
+            start_window_manager(cls.started, env, START_TIMEOUT)
             prepare_prefix(ARGS.runner, ARGS.wineserver, ARGS.prefix, env)
         except BaseException:
             cls.tearDownClass()
