@@ -106,11 +106,21 @@ class Files(unittest.TestCase):
         self.assertEqual(files_under(ROOT), {
             "usr/bin/tamsel", "usr/bin/tamsel_nomouse",
             MAN + "/tamsel.1.gz", MAN + "/tamsel_nomouse.1.gz",
-            DOC + "/README.md", DOC + "/copyright", DOC + "/changelog.gz"})
+            DOC + "/README.md", DOC + "/copyright", DOC + "/changelog.gz",
+            DOC + "/doc/tamsel-xterm.png", DOC + "/doc/tamsel-wine-console.png"})
         for name in PROGRAMS:
             self.assertTrue(os.access(installed("usr/bin/" + name), os.X_OK), name)
         # One page for both programs: a link beside it.
         self.assertEqual(os.readlink(installed(MAN + "/tamsel_nomouse.1.gz")), "tamsel.1.gz")
+
+    def test_the_readme_pictures_are_installed_beside_it(self):
+        with open(installed(DOC + "/README.md")) as f:
+            pictures = re.findall(r"!\[[^\]]*\]\(([^)]+)\)", f.read())
+        self.assertTrue(pictures)
+        for picture in pictures:
+            with self.subTest(picture):
+                with open(installed(DOC + "/" + picture), "rb") as f:
+                    self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
     def test_compressed_files_carry_no_name_or_time(self):
         # gzip -n: FLG without FNAME, MTIME zero; the same sources give the
