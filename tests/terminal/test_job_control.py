@@ -60,14 +60,23 @@ class Shell:
         self.session = PtySession([bash, "--norc", "--noprofile", "-i"],
                                   env={"PS1": PROMPT.decode(), "HISTFILE": "/dev/null"})
         test.addCleanup(self.session.close)
-        self.wait_prompt()
+        # The first prompt may already be in what was read while the shell
+        # started.
+        self.wait_prompt(0)
         # Job changes are reported as they happen, not at the next prompt.
-        self.session.send(b"set -b\r")
-        self.wait_prompt()
+        self.run_command(b"set -b")
 
-    def wait_prompt(self):
-        seen = self.session.output.count(PROMPT)
-        self.session.pump_until(lambda: self.session.output.count(PROMPT) > seen, what="the prompt")
+    def prompts(self):
+        return self.session.output.count(PROMPT)
+
+    def wait_prompt(self, seen):
+        """Until a prompt comes after the seen ones."""
+        self.session.pump_until(lambda: self.prompts() > seen, what="the prompt")
+
+    def run_command(self, line):
+        seen = self.prompts()
+        self.session.send(line + b"\r")
+        self.wait_prompt(seen)
 
 
 
@@ -98,8 +107,9 @@ class JobControlTest(unittest.TestCase):
                 # continue from another shell then fg.
                 for resume in ("bg", "kill -CONT"):
                     turned_on = session.output.count(FOCUS_ON)
+                    prompts = shell.prompts()
                     os.kill(tamsel, signal.SIGTSTP)
-                    shell.wait_prompt()
+                    shell.wait_prompt(prompts)
                     stops = session.output.count(JOB_STOPPED)
                     self.assertEqual(reports_left_on(session.output), [])
                     if resume == "bg":
@@ -121,13 +131,13 @@ class JobControlTest(unittest.TestCase):
 
                 # Keys until the 101 reads are done; the shell then has the
                 # terminal back, cooked, with the reports off.
-                prompts = session.output.count(PROMPT)
+                prompts = shell.prompts()
                 while child_of(session.pid) == tamsel:
                     before = len(run_lines())
                     session.send(b"k")
                     session.pump_until(lambda: len(run_lines()) >= before + 2 or
                                        child_of(session.pid) != tamsel, what="a key's lines")
-                session.pump_until(lambda: session.output.count(PROMPT) > prompts, what="the prompt")
+                shell.wait_prompt(prompts)
                 self.assertEqual(run_lines()[-4:], [PRESSED, RELEASED] * 2)
                 session.send(b"echo status=$?\r")
                 # The command line echoed, then what it printed.
