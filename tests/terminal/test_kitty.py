@@ -195,18 +195,24 @@ class KittyTest(unittest.TestCase):
 
     def wait_true_key_events(self):
         """Until Ctrl alone makes its own pressed and released lines, as it
-        does once the keyboard flags are pushed (and nothing before)."""
+        does once the keyboard flags are pushed (and nothing before). A
+        press made before the push makes no line and its release after it a
+        line of its own: such a try is no try. Motion lines (the pointer
+        was put in the window) are not the key's."""
         deadline = time.monotonic() + TIMEOUT
         while True:
             before = len(self.report())
             self.xdotool("key", "Control_L")
+
+            def key_lines():
+                return [line for line in self.report()[before:] if line.startswith("Key event")]
             try:
-                wait_for(lambda: len(self.report()) >= before + 2, "Ctrl's lines", timeout=1)
-                break
+                wait_for(lambda: key_lines() == [PRESSED, RELEASED], "Ctrl's lines", timeout=1)
+                return
             except AssertionError:
                 if time.monotonic() > deadline:
-                    raise AssertionError("Ctrl alone made no lines: no true key events")
-        self.assertEqual(self.report()[before:], [PRESSED, RELEASED])
+                    raise AssertionError("Ctrl alone made no pressed and released lines: %r" %
+                                         self.report()[before:])
 
     def keyboard_found(self, name):
         """What the probe run as name got: kitty's answer to the flags query,
