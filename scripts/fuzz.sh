@@ -13,10 +13,12 @@ case "$seconds" in
   '' | *[!0-9]*) echo "usage: $0 [seconds]" >&2; exit 2 ;;
 esac
 
+scripts/install-deps.sh fuzz
+# The sanitizer tree of the full test run (CMakePresets.json), which builds
+# the fuzz targets too.
 build=build/sanitize
-CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug \
-  -DTAMSEL_SANITIZE=address,undefined -DTAMSEL_BUILD_FUZZ=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tamsel_input_parser_fuzz \
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$(nproc)" --target tamsel_input_parser_fuzz \
   tamsel_dispatch_fuzz_mouse tamsel_dispatch_fuzz_nomouse
 
 out=$build/fuzz

@@ -6,6 +6,7 @@
 #   install-deps.sh bench   what scripts/bench.sh uses: libtermkey, Google Benchmark, valgrind
 #                           for the instruction counts, the cross compiler for the .exe
 #                           sizes, matplotlib for the plot
+#   install-deps.sh fuzz    what scripts/fuzz.sh uses: clang with libFuzzer and the sanitizers
 #   install-deps.sh package what scripts/package.sh uses: both compilers, and dpkg-shlibdeps
 #                           and file, with which CPack computes the .deb's Depends
 #   install-deps.sh screenshots
@@ -28,6 +29,7 @@ all_packages=("${package_packages[@]}"
   kitty libgl1 libglx-mesa0 libgl1-mesa-dri fonts-dejavu-core
   openssh-server openssh-client
   lintian man-db groff-base)
+fuzz_packages=("${host_packages[@]}" clang libclang-rt-14-dev)
 bench_packages=("${host_packages[@]}"
   libbenchmark-dev libtermkey-dev pkg-config ncurses-bin valgrind
   g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-matplotlib)
@@ -38,9 +40,10 @@ case "$what" in
   host) wanted=("${host_packages[@]}") ;;
   all) wanted=("${all_packages[@]}") ;;
   bench) wanted=("${bench_packages[@]}") ;;
+  fuzz) wanted=("${fuzz_packages[@]}") ;;
   package) wanted=("${package_packages[@]}") ;;
   screenshots) wanted=("${screenshot_packages[@]}") ;;
-  *) echo "usage: $0 [host|all|bench|package|screenshots]" >&2; exit 2 ;;
+  *) echo "usage: $0 [host|all|bench|fuzz|package|screenshots]" >&2; exit 2 ;;
 esac
 
 sudo=""
