@@ -9,6 +9,7 @@ tmux 3.3 do, with or without DECRQM), one that answers nothing.
 """
 
 import os
+import re
 import signal
 import sys
 import time
@@ -27,6 +28,7 @@ KITTY_QUERY = b"\x1b[?u"
 # A click that marks the end of what came before it; each on a cell of its
 # own, so that no two make a double click.
 MARKER_LINES = ["Mouse event: left button down", "Mouse event: button up"]
+CLICK_PRESS = re.compile(rb"\x1b\[<0;\d+;\d+M")
 clicks = 0
 
 
@@ -65,11 +67,16 @@ class Run:
 
     def lines_of(self, data):
         """The report lines the input makes, and nothing after: a click
-        follows it, and the lines before the click's are the input's."""
+        follows it, and the lines before the click's are the input's. The
+        input's own clicks are counted, so that the wait is for the last."""
         before = len(self.session.lines())
+        clicks = len(CLICK_PRESS.findall(data)) + 1
         self.session.send(data + marker())
-        self.session.pump_until(lambda: self.session.lines()[before:][-2:] == MARKER_LINES,
-                                what="the click after %r" % data)
+
+        def after_the_click():
+            lines = self.session.lines()[before:]
+            return lines[-2:] == MARKER_LINES and lines.count(MARKER_LINES[0]) == clicks
+        self.session.pump_until(after_the_click, what="the click after %r" % data)
         return self.session.lines()[before:-2]
 
     def end(self):
