@@ -213,14 +213,16 @@ class ConsoleWindow(unittest.TestCase):
         self.xdotool("windowactivate", "--sync", self.window)
         self.xdotool("mousemove", "--window", self.window, "100", "100")
 
-    def act(self, *action):
+    def act(self, *action, made=0):
         """Does the xdotool action, then types x as a marker, and returns the
-        report lines that came between, the marker's own excluded."""
+        report lines that came between, the marker's own excluded. made: how
+        many lines the action makes at least; a key's own pair is not taken
+        for the marker's."""
         start = len(self.report_lines())
         if action:
             self.xdotool(*action)
         self.xdotool("key", "x")
-        lines = self.wait_for(lambda lines: len(lines) >= start + 2 and lines[-2:] == KEY_PAIR,
+        lines = self.wait_for(lambda lines: len(lines) >= start + made + 2 and lines[-2:] == KEY_PAIR,
                               ACTION_TIMEOUT, "the marker key after %s" % (action,))
         return lines[start:-2]
 
@@ -253,7 +255,7 @@ class ConsoleWindow(unittest.TestCase):
         column = 2 if name == "tamsel" else 3
         for row in ACTIONS:
             with self.subTest(row[0]):
-                self.assertEqual(without_moves(self.act(*row[1])), row[column])
+                self.assertEqual(without_moves(self.act(*row[1], made=len(row[column]))), row[column])
         with self.subTest("a move"):
             moved = self.act("mousemove", "--window", self.window, "220", "160")
             if name == "tamsel":
