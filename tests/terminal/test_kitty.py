@@ -16,19 +16,15 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 from unittest_main import main, program, skip_file  # noqa: E402
-from script_files import read_written, whole_lines  # noqa: E402
 from waiting import wait_until  # noqa: E402
-from x_display import end_group, start_window_manager, start_xvfb  # noqa: E402
+from x_terminal_test import TIMEOUT, XTerminalTest  # noqa: E402
 
-TIMEOUT = 20.0
 NEEDED = ("Xvfb", "kitty", "xdotool", "openbox", "xprop", "xwininfo", "xset")
 PRESSED, RELEASED = "Key event: key pressed", "Key event: key released"
 WHEEL = "Mouse event: vertical mouse wheel"
@@ -104,57 +100,34 @@ def descendants(pid):
     return found
 
 
-class KittyTest(unittest.TestCase):
+class KittyTest(XTerminalTest):
+    prefix = "tamsel-kitty-"
+    unset = ("WINDOWID", "KITTY_WINDOW_ID", "KITTY_PID", "TERM")
+
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tamsel-kitty-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-        self.processes = []
-        self.addCleanup(self.end_processes)
-        self.env = dict(os.environ)
-        for name in ("WINDOWID", "KITTY_WINDOW_ID", "KITTY_PID", "TERM"):
-            self.env.pop(name, None)
+        super().setUp()
         # Software OpenGL (Mesa's llvmpipe): Xvfb has no GPU behind it.
         self.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
         for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
             self.env[name] = os.path.join(self.dir, name.lower())
             os.mkdir(self.env[name], 0o700)
-        self.env["DISPLAY"] = start_xvfb(self.processes, TIMEOUT)
-        start_window_manager(self.processes, self.env, TIMEOUT)
         subprocess.run(["xset", "r", "on"], env=self.env, check=True, timeout=TIMEOUT)
         for name, text in (("run.sh", RUN_SCRIPT), ("keyboard_probe.py", KEYBOARD_PROBE)):
             with open(self.path(name), "w") as f:
                 f.write(text)
 
-    def end_processes(self):
-        for process in reversed(self.processes):
-            end_group(process)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def read(self, name):
-        return read_written(self.path(name))
-
-    def report(self):
-        return whole_lines(self.path("report"))
-
-    def xdotool(self, *args):
-        subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,
-                       timeout=TIMEOUT, stdout=subprocess.DEVNULL)
-
     def start_kitty(self, name):
         """kitty running the script with the program; returns once the
         program runs and its window has the focus and the pointer."""
         self.program = os.path.abspath(program(name))
-        self.kitty = subprocess.Popen(
+        self.kitty = self.start(
             ["kitty", "--config", "NONE", "-o", "linux_display_server=x11",
              "-o", "shell_integration=disabled", "-o", "enable_audio_bell=no",
              "-o", "confirm_os_window_close=0", "-o", "remember_window_size=no",
              "-o", "initial_window_width=80c", "-o", "initial_window_height=24c",
              "bash", "run.sh", self.program],
-            cwd=self.dir, env=self.env, start_new_session=True,
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(self.kitty)
+            cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
         wait_for(lambda: self.report()[:1] == ["Old Mode 0x00000007"], "%s to start" % name)
         self.window = self.read("window").strip()
         self.xdotool("windowactivate", "--sync", self.window)

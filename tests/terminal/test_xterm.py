@@ -12,18 +12,14 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from unittest_main import main, program, skip_file  # noqa: E402
-from script_files import read_written, whole_lines  # noqa: E402
 from waiting import wait_until  # noqa: E402
-from x_display import end_group, start_window_manager, start_xvfb  # noqa: E402
+from x_terminal_test import TIMEOUT, XTerminalTest  # noqa: E402
 
-TIMEOUT = 20.0
 NEEDED = ("Xvfb", "xterm", "xdotool", "openbox", "xprop")
 
 RUN_SCRIPT = """\
@@ -39,38 +35,8 @@ IFS= read -r line
 """
 
 
-class XtermTest(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tamsel-xterm-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-        self.processes = []
-        self.addCleanup(self.end_processes)
-        self.env = dict(os.environ)
-        self.env.pop("WINDOWID", None)
-        self.env["DISPLAY"] = start_xvfb(self.processes, TIMEOUT)
-        start_window_manager(self.processes, self.env, TIMEOUT)
-
-    def start(self, argv, **kwargs):
-        process = subprocess.Popen(argv, env=self.env, start_new_session=True, **kwargs)
-        self.processes.append(process)
-        return process
-
-    def end_processes(self):
-        for process in reversed(self.processes):
-            end_group(process)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def read(self, name):
-        return read_written(self.path(name))
-
-    def report(self):
-        return whole_lines(self.path("report"))
-
-    def xdotool(self, *args):
-        subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,
-                       timeout=TIMEOUT, stdout=subprocess.DEVNULL)
+class XtermTest(XTerminalTest):
+    prefix = "tamsel-xterm-"
 
     def act(self, action, *wanted):
         """Does the action and waits until the report holds each wanted
