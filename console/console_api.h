@@ -1,7 +1,7 @@
 // The Windows console API as the monitor uses it. On Windows this is the
 // platform's own <windows.h>; elsewhere the same names, types and values are
 // declared here, laid out as the 32-bit Windows ABI has them, and implemented
-// by the Unix console layer in this folder.
+// by the Unix console layer in console/unix/.
 #pragma once
 
 #ifdef _WIN32

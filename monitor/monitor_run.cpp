@@ -17,9 +17,8 @@ std::atomic<bool> fOldModeSaved{false};
 
 // Runs on a thread of its own when the console ends the process (Ctrl+Break,
 // the window closed, logoff, shutdown). FALSE lets the default handling go on.
-BOOL WINAPI RestoreModeOnControl(DWORD dwCtrlType)
+BOOL WINAPI RestoreModeOnControl(DWORD)
 {
-    (void)dwCtrlType;
     if (fOldModeSaved)
         SetConsoleMode(hConsoleIn, dwOldMode);
     return FALSE;

@@ -11,3 +11,12 @@ struct VariantProfile {
 
 // Defined by each deliverable in apps/<name>/variant_profile.cpp.
 extern const VariantProfile kVariantProfile;
+
+// Whether the reports this deliverable links hold the mouse reporter: the
+// reports library defines TAMSEL_REPORT_MOUSE for the builds that have it.
+// Each profile checks that it agrees with its build.
+#ifdef TAMSEL_REPORT_MOUSE
+inline constexpr bool kMouseReporterBuilt = true;
+#else
+inline constexpr bool kMouseReporterBuilt = false;
+#endif

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them all: the input parser
 # against libtermkey and the ESC-scan floor on each stream (timed, and one
 # pass each counted in instructions by callgrind), the report path against bare
