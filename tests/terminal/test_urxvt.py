@@ -35,10 +35,13 @@ IFS= read -r line
 class UrxvtTest(XTerminalTest):
     prefix = "tamsel-urxvt-"
 
-    def key_lines(self, key):
-        """Types the key; returns the report's lines before the key's."""
+    def lines_of(self, *actions):
+        """Does the actions, then types a key; returns the report's lines
+        after what it held before and before the key's."""
         before = len(self.report())
-        self.xdotool("key", key)
+        for action in actions:
+            self.xdotool(*action)
+        self.xdotool("key", "x")
         wait_until(lambda: self.report()[-2:] == [PRESSED, RELEASED] and
                    len(self.report()) >= before + 2, TIMEOUT,
                    "the key's lines; the report has %r" % self.report()[before:])
@@ -57,18 +60,15 @@ class UrxvtTest(XTerminalTest):
                    self.read("window") is not None, TIMEOUT, "tamsel to start")
         window = self.read("window").strip()
         self.xdotool("windowactivate", "--sync", window)
-        self.assertEqual(self.key_lines("a"), [])
+        self.assertEqual(self.lines_of(), [])
 
-        for x, y in ((100, 60), (160, 90), (220, 120)):
-            self.xdotool("mousemove", "--window", window, x, y)
-        moved = self.key_lines("b")
+        moved = self.lines_of(*(("mousemove", "--window", window, x, y)
+                                for x, y in ((100, 60), (160, 90), (220, 120))))
         self.assertIn(MOVED, moved)
         self.assertEqual(set(moved), {MOVED}, moved)
-
         # A click after them is still a press and a release.
-        self.xdotool("click", 1)
-        clicked = self.key_lines("c")
-        self.assertEqual(clicked, ["Mouse event: left button down", "Mouse event: button up"])
+        self.assertEqual(self.lines_of(("click", 1)),
+                         ["Mouse event: left button down", "Mouse event: button up"])
 
         os.kill(int(self.read("pid")), signal.SIGTERM)
         wait_until(lambda: self.read("status") is not None, TIMEOUT, "tamsel to end")
