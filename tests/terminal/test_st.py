@@ -69,12 +69,14 @@ class StTest(XTerminalTest):
                 f.write(text)
         # The pointer off the window: a move over it would make report lines.
         self.xdotool("mousemove", 1000, 700)
-        self.start(["stterm", "-g", "80x24+0+0", "-e", "bash", "run.sh",
-                    os.path.abspath(program("tamsel"))],
-                   cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+        with open(self.path("st.log"), "w") as log:
+            st = self.start(["stterm", "-g", "80x24+0+0", "-e", "bash", "run.sh",
+                             os.path.abspath(program("tamsel"))],
+                            cwd=self.dir, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         wait_until(lambda: self.read("pid") is not None and self.read("window") is not None,
-                   TIMEOUT, "tamsel to start")
+                   TIMEOUT, "tamsel to start", give_up=lambda: st.poll() is not None,
+                   detail=lambda: "st's status %r, its output %r" % (st.poll(),
+                                                                    open(self.path("st.log")).read()))
         self.xdotool("windowactivate", "--sync", self.read("window").strip())
         # The report is flushed before each read: the key's lines are on
         # the screen once tee has them.
