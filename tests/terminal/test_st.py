@@ -29,7 +29,7 @@ from unittest_main import main, program, skip_file  # noqa: E402
 from waiting import wait_until  # noqa: E402
 from x_terminal_test import TIMEOUT, XTerminalTest  # noqa: E402
 
-NEEDED = ("Xvfb", "stterm", "xdotool", "openbox", "xprop", "python3")
+NEEDED = ("Xvfb", "stterm", "xdotool", "openbox", "xprop", "bash", "python3")
 
 # tamsel is run through a shell that writes its own PID first and then
 # becomes tamsel, so the test knows whom to end.
