@@ -1,0 +1,17 @@
+#include "console/input_facts.h"
+
+#include <cstdlib>
+
+// The reader does not label its records yet: each record's protocol and
+// bytes are unknown, so the facts say nothing of them. Once the reader keeps
+// a table of facts beside the records of each read, indexed like them, this
+// file hands out that table's entries.
+void GetConsoleFacts(HANDLE, ConsoleFacts *pFacts)
+{
+    *pFacts = {"terminal", getenv("TERM")};
+}
+
+void GetInputRecordFacts(HANDLE, DWORD, InputRecordFacts *pFacts)
+{
+    *pFacts = {};
+}
