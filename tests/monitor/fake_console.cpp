@@ -14,6 +14,7 @@ std::vector<FakeCall> *pCalls = nullptr;
 FakeRunResult *pResult = nullptr;
 int cReads = 0;
 int cSetModes = 0;
+DWORD dwModeNow = 0; // what GetConsoleMode reads: the old mode, then each mode set
 PHANDLER_ROUTINE pfnControlHandler = nullptr;
 int cLastRead = 0; // the records the last read gave
 // The command line of a run through main.
@@ -38,7 +39,7 @@ BOOL WINAPI FakeGetConsoleMode(HANDLE hConsoleHandle, DWORD *lpMode)
     pCalls->push_back({FakeCallKind::kGetConsoleMode, hConsoleHandle, 0});
     if (!pScript->fGetModeSucceeds)
         return FALSE;
-    *lpMode = pScript->dwOldMode;
+    *lpMode = dwModeNow;
     return TRUE;
 }
 
@@ -46,7 +47,10 @@ BOOL WINAPI FakeSetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode)
 {
     pCalls->push_back({FakeCallKind::kSetConsoleMode, hConsoleHandle, dwMode});
     bool fFirst = cSetModes++ == 0;
-    return fFirst && !pScript->fSetNewModeSucceeds ? FALSE : TRUE;
+    if (fFirst && !pScript->fSetNewModeSucceeds)
+        return FALSE;
+    dwModeNow = dwMode;
+    return TRUE;
 }
 
 BOOL WINAPI FakeReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD *lpBuffer, DWORD nLength,
@@ -143,6 +147,7 @@ FakeRunResult RunOnFakeConsole(const FakeConsoleScript &script, const VariantPro
     pResult = &result;
     cReads = 0;
     cSetModes = 0;
+    dwModeNow = script.dwOldMode;
     cLastRead = 0;
     pfnControlHandler = nullptr;
 
