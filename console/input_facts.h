@@ -42,11 +42,17 @@ void GetConsoleFacts(HANDLE hConsoleInput, ConsoleFacts *pFacts);
 // An index the last read did not fill gives facts with nothing known.
 void GetInputRecordFacts(HANDLE hConsoleInput, DWORD iRecord, InputRecordFacts *pFacts);
 
+// Milliseconds on a clock that only goes forward, from an arbitrary start:
+// the times of the records.
+double ReadConsoleClockMs();
+
 // The run's unit tests give these from their scripted console, as they do
 // the console API (console_api.h).
 #ifdef TAMSEL_FAKE_CONSOLE
 #define GetConsoleFacts FakeGetConsoleFacts
 #define GetInputRecordFacts FakeGetInputRecordFacts
+#define ReadConsoleClockMs FakeReadConsoleClockMs
 void FakeGetConsoleFacts(HANDLE hConsoleInput, ConsoleFacts *pFacts);
 void FakeGetInputRecordFacts(HANDLE hConsoleInput, DWORD iRecord, InputRecordFacts *pFacts);
+double FakeReadConsoleClockMs();
 #endif

@@ -11,3 +11,11 @@ void GetInputRecordFacts(HANDLE, DWORD, InputRecordFacts *pFacts)
     *pFacts = {};
     pFacts->pszVia = "console";
 }
+
+double ReadConsoleClockMs()
+{
+    LARGE_INTEGER liCount, liFrequency;
+    QueryPerformanceCounter(&liCount);
+    QueryPerformanceFrequency(&liFrequency);
+    return static_cast<double>(liCount.QuadPart) * 1000.0 / static_cast<double>(liFrequency.QuadPart);
+}

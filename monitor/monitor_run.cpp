@@ -1,7 +1,6 @@
 #include "monitor/monitor_run.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cwchar>
 
@@ -21,12 +20,11 @@ ReportView viewOfRun = ReportView::kDefault;
 // The record a failure refuses, for the JSON view's error line.
 const INPUT_RECORD *pirRefused = nullptr;
 
-using Clock = std::chrono::steady_clock;
-Clock::time_point tStart;
+double msStart = 0;
 
 double MsSinceStart()
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - tStart).count();
+    return ReadConsoleClockMs() - msStart;
 }
 
 // The detail and JSON views' pass over one read's records. False, with
@@ -92,7 +90,7 @@ int RunMonitorInView(const VariantProfile &profile, ReportView view)
     fOldModeSaved = false;
     viewOfRun = view;
     pirRefused = nullptr;
-    tStart = Clock::now();
+    msStart = ReadConsoleClockMs();
 
     hConsoleIn = GetStdHandle(STD_INPUT_HANDLE);
     if (hConsoleIn == INVALID_HANDLE_VALUE)

@@ -109,6 +109,12 @@ void FakeGetInputRecordFacts(HANDLE, DWORD iRecord, InputRecordFacts *pFacts)
         pFacts->pszVia = pScript->pszConsoleKind;
 }
 
+// A clock that moves a millisecond and a half a read.
+double FakeReadConsoleClockMs()
+{
+    return 1000.0 + 1.5 * cReads;
+}
+
 FakeRunResult RunMonitorOnFakeConsole(const FakeConsoleScript &script, const VariantProfile &profile)
 {
     return RunMonitorOnFakeConsole(script, profile, ReportView::kDefault);

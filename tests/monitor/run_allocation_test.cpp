@@ -172,6 +172,10 @@ void FakeGetConsoleFacts(HANDLE, ConsoleFacts *pFacts)
 {
     *pFacts = {"terminal", "xterm"};
 }
+double FakeReadConsoleClockMs()
+{
+    return 2.0 * cReads;
+}
 // Facts with bytes, so the views write every field they have.
 void FakeGetInputRecordFacts(HANDLE, DWORD iRecord, InputRecordFacts *pFacts)
 {
