@@ -31,7 +31,8 @@ REPORT_LINE = re.compile(
 
 # A control sequence the layer writes: CSI ? <modes> h|l.
 PRIVATE_MODE = re.compile(rb"\x1b\[\?([0-9;]+)([hl])")
-ANY_CSI = re.compile(rb"\x1b\[[0-9;?<>]*[ -/]*[@-~]")
+# Any of them, and the cursor save (ESC 7).
+ANY_CSI = re.compile(rb"\x1b\[[0-9;?<>]*[ -/]*[@-~]|\x1b7")
 
 
 def termios_bytes(fd):
@@ -112,7 +113,12 @@ KITTY_PUSH = b"\x1b[>31u"
 KITTY_POP = b"\x1b[<u"
 WIN32_ON = b"\x1b[?9001h"
 WIN32_OFF = b"\x1b[?9001l"
-KEYBOARD_QUERIES = b"\x1b[?u\x1b[?9001$p\x1b[c"
+# The cursor saved (ESC 7) before the flags question, which some terminals
+# take for "restore cursor".
+SAVE_CURSOR = b"\x1b7"
+KITTY_QUERY = SAVE_CURSOR + b"\x1b[?u"
+KEYBOARD_QUERIES = KITTY_QUERY + b"\x1b[?9001$p\x1b[c"
+ENDING_QUESTION = b"\x1b[c"
 
 # DECRQM states.
 MODE_NOT_RECOGNIZED, MODE_SET, MODE_RESET, MODE_PERMANENTLY_SET, MODE_PERMANENTLY_RESET = range(5)
