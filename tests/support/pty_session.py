@@ -131,9 +131,12 @@ class AnsweringTerminal:
     kitty: the flags granted to a push (a mask; None: the kitty keyboard
     protocol is unknown). win32: the DECRQM state of win32-input-mode (None:
     DECRQM is not answered at all). da1: whether primary device attributes
-    are answered. While held, answers are kept back until release()."""
+    are answered. While held, answers are kept back until release(). late:
+    seconds that all it sends (answers, and what the test sends through
+    PtySession.send_late) takes to arrive, in order, as over a slow link."""
 
-    def __init__(self, kitty=None, win32=None, da1=True, held=False):
+    def __init__(self, kitty=None, win32=None, da1=True, held=False, late=0):
+        self.late = late
         self.kitty = kitty
         self.win32 = win32
         self.da1 = da1
@@ -280,6 +283,7 @@ class PtySession:
         self.status = None         # ("exited", n) or ("signaled", n)
         self.events = []
         self._events_buf = b""
+        self._in_flight = []       # (when due, bytes) on their way from a late terminal
         self.stdout_path = None
         self.stdout_pipe = None
         self.stdin_pipe = None
@@ -420,7 +424,29 @@ class PtySession:
 
     # --- in the test -----------------------------------------------------------
 
+    def _deliver_due(self):
+        while self._in_flight and self._in_flight[0][0] <= time.monotonic() and self.master is not None:
+            due, data, read_back = self._in_flight.pop(0)
+            try:
+                while data:
+                    data = data[os.write(self.master, data):]
+            except BlockingIOError:
+                self._in_flight.insert(0, (due, data, read_back))  # the input queue is full: the rest next time
+                return
+            except OSError:
+                return  # hung up
+            if read_back and self.terminal.stack:
+                self.terminal.read_back = True
+
+    def send_late(self, data, read_back=False):
+        """Sends the bytes through the late terminal: they arrive after its
+        delay, behind everything it sent before (read_back: they hold the
+        flags read back, which count as sent once they arrive)."""
+        self._in_flight.append((time.monotonic() + self.terminal.late, data, read_back))
+
     def _pump(self, timeout):
+        if self._in_flight:
+            timeout = max(0, min(timeout, self._in_flight[0][0] - time.monotonic()))
         fds = [fd for fd in (self.master, self.events_fd) if fd is not None]
         if self.stdout_pipe is not None:
             fds.append(self.stdout_pipe)
@@ -451,7 +477,14 @@ class PtySession:
     def _answer(self):
         if self.terminal is None or self.master is None:
             return
+        read_back = self.terminal.read_back
         answers = self.terminal.take_answers()
+        if answers and self.terminal.late:
+            completes = self.terminal.read_back and not read_back
+            self.terminal.read_back = read_back
+            self.send_late(answers, completes)
+            answers = b""
+        self._deliver_due()
         try:
             while answers:
                 answers = answers[os.write(self.master, answers):]
