@@ -444,6 +444,10 @@ class PtySession:
         flags read back, which count as sent once they arrive)."""
         self._in_flight.append((time.monotonic() + self.terminal.late, data, read_back))
 
+    def wait_delivered(self):
+        """Until all that a late terminal has on its way has arrived."""
+        self.pump_until(lambda: not self._in_flight, what="the late bytes to arrive")
+
     def _pump(self, timeout):
         if self._in_flight:
             timeout = max(0, min(timeout, self._in_flight[0][0] - time.monotonic()))

@@ -55,6 +55,7 @@ class Run:
         self.session.wait_event(lambda e: e == ("stopped", signal.SIGTSTP), what="the stop")
 
     def assert_nothing_left(self):
+        self.session.wait_delivered()
         self.test.assertEqual(self.session.next_reader_sees(), b"")
         self.test.assertEqual(self.session.termios_now(), self.session.termios_before)
         self.test.assertEqual(tracking_left_on(self.session.output), [])
@@ -108,6 +109,7 @@ class ReadBackAfterPushTest(unittest.TestCase):
                     run.assert_nothing_left()
                 else:
                     run.wait_event(lambda e: e == ("stopped", signal.SIGTSTP), what="the stop")
+                    run.wait_delivered()
                     self.assertEqual(run.next_reader_sees(), b"")
                     run.end_after_stop()
                 run.pump_until(terminal.is_as_found, what="the keyboard as found")
