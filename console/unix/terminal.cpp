@@ -270,8 +270,8 @@ void DrainUnreadInput(int fd, EndingInput *pInput)
         int msFirstLeft = 0; // of the first questions' wait, while their answer is awaited
         if (fFirstAwaited && pInput->cDeviceAttributes == 0)
             msFirstLeft = kDetectWaitMs - MsSince(tsQuestionsAsked);
-        const bool fAnswersDue = pInput->cDeviceAttributes < cAwaited && (!fFirstAwaited || msFirstLeft > 0 ||
-                                                                          pInput->cDeviceAttributes > 0);
+        const bool fAnswersDue = pInput->cDeviceAttributes < cAwaited &&
+                                 (!fFirstAwaited || msFirstLeft > 0 || pInput->cDeviceAttributes > 0);
         const bool fWaiting = fAnswersDue || IsEndingPasteOpen(*pInput);
         int msWait = fWaiting ? msLeft : kDrainQuietMs;
         if (msFirstLeft > 0 && msWait > msFirstLeft)
