@@ -36,15 +36,13 @@ constexpr char kKittyKeyboardPopSequence[] = "\x1b[<u";
 // in the encoding the terminal really uses. Some terminals take the question
 // for "restore cursor" (CSI u); the cursor saved just before it (ESC 7)
 // makes that restore a move to where the cursor already is.
-constexpr char kKittyKeyboardQuery[] = "\x1b"
-                                       "7\x1b[?u";
+constexpr char kKittyKeyboardQuery[] = "\0337\x1b[?u"; // "\033" "7": ESC 7
 
 // The questions asked once a run: the kitty keyboard flags, whether
 // win32-input-mode is known (DECRQM), then primary device attributes, which
 // every terminal answers, after the others: its reply ends the answers.
 // The cursor is saved before the flags question, as above.
-constexpr char kKeyboardQueries[] = "\x1b"
-                                    "7\x1b[?u\x1b[?9001$p\x1b[c";
+constexpr char kKeyboardQueries[] = "\0337\x1b[?u\x1b[?9001$p\x1b[c";
 
 // Asked once the reports are off at an ending: the answer comes after all
 // the terminal sent before it, so the drain knows when that has all come.
