@@ -10,6 +10,7 @@ import os
 import signal
 import sys
 import termios
+import threading
 import time
 import unittest
 
@@ -53,6 +54,14 @@ def ended(pid):
             return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
     except OSError:
         return True
+
+
+def is_stopped(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("T", "t")
+    except OSError:
+        return False
 
 
 def wait_unread(predicate, what, timeout=DEFAULT_TIMEOUT):
@@ -186,8 +195,14 @@ class SignalEndingsTest(unittest.TestCase):
                     session = PtySession([program("tamsel")], stdout="file")
                     self.addCleanup(session.close)
                     session.wait_raw(FOCUS_ON)
-                for _ in range(pairs):
+                for pair in range(pairs):
                     session.kill(signal.SIGTSTP)
+                    # Sent at once, the continue mostly finds the stop not
+                    # yet taken and cancels it; sent once the stop's handler
+                    # is at work, it comes while the terminal is put back.
+                    if pair % 2 == 0:
+                        wait_unread(lambda: is_blocked(session.pid, signal.SIGTSTP) or
+                                    is_stopped(session.pid), "the stop's handler")
                     session.kill(signal.SIGCONT)
                     session._pump(0.01)
                 # Input that comes while a stop is prepared is thrown away
@@ -210,15 +225,26 @@ class SignalEndingsTest(unittest.TestCase):
                 session = start(self, "tamsel")
                 for _ in range(100):
                     key(session)
-                # Input goes on coming through the ending, after the settings
-                # are back.
-                while session.status is None:
-                    try:
-                        os.write(session.master, char * 64)
-                    except BlockingIOError:
-                        pass
-                    session._pump(0.005)
-                self.assertEqual(session.wait_end(), ("exited", 0))
+                # Input goes on coming, as fast as the terminal takes it,
+                # through the ending and after the settings are back.
+                done = threading.Event()
+
+                def flood():
+                    while not done.is_set():
+                        try:
+                            os.write(session.master, char * 16)
+                        except BlockingIOError:
+                            pass
+                        except OSError:
+                            return
+                flooder = threading.Thread(target=flood)
+                flooder.start()
+                try:
+                    status = session.wait_end()
+                finally:
+                    done.set()
+                    flooder.join()
+                self.assertEqual(status, ("exited", 0))
                 lines = session.file_lines()
                 self.assertGreater(len(lines), 1 + 2 * 100, "the last read's lines are missing")
                 self.assertEqual(lines[-1], RELEASED)
