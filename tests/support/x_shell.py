@@ -144,4 +144,5 @@ class ShellWindowTest(XTerminalTest):
             self.fail("the shell read %d lines after the run's: %r ..." % (len(ran) - 1, ran[1:5]))
         self.assertEqual(self.read("marker"), "clean\n")
         self.assertFalse(os.path.exists(self.path("ran.log")), "the shell ran pasted lines")
-        self.assertFalse(os.path.exists(self.path("created")), "the shell ran the paste's last line")
+        self.assertFalse(os.path.exists(self.path("created")),
+                         "the shell ran the paste's last line")

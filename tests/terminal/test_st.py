@@ -73,10 +73,13 @@ class StTest(XTerminalTest):
             st = self.start(["stterm", "-g", "80x24+0+0", "-e", "bash", "run.sh",
                              os.path.abspath(program("tamsel"))],
                             cwd=self.dir, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+
+        def st_ended():
+            with open(self.path("st.log")) as f:
+                return "st's status %r, its output %r" % (st.poll(), f.read())
         wait_until(lambda: self.read("pid") is not None and self.read("window") is not None,
                    TIMEOUT, "tamsel to start", give_up=lambda: st.poll() is not None,
-                   detail=lambda: "st's status %r, its output %r" % (st.poll(),
-                                                                    open(self.path("st.log")).read()))
+                   detail=st_ended)
         self.xdotool("windowactivate", "--sync", self.read("window").strip())
         # The report is flushed before each read: the key's lines are on
         # the screen once tee has them.
