@@ -258,7 +258,8 @@ void DrainUnreadInput(int fd, EndingInput *pInput)
     timespec tsStart;
     clock_gettime(CLOCK_MONOTONIC, &tsStart);
     const bool fFirstAwaited = fRepliesAwaited != 0;
-    const unsigned cAwaited = (fFirstAwaited ? 1u : 0u) + (AskEndingQuestion(fd) ? 1u : 0u);
+    const bool fAsked = AskEndingQuestion(fd);
+    unsigned cAwaited = (fFirstAwaited ? 1u : 0u) + (fAsked ? 1u : 0u);
     for (;;) {
         const int msLeft = kDrainLimitMs - MsSince(tsStart);
         if (msLeft <= 0)
@@ -270,14 +271,23 @@ void DrainUnreadInput(int fd, EndingInput *pInput)
                                  (!fFirstAwaited || msFirstLeft > 0 || pInput->cDeviceAttributes > 0);
         const bool fWaiting = fAnswersDue || IsEndingPasteOpen(*pInput);
         int msWait = fWaiting ? msLeft : kDrainQuietMs;
+        // A terminal that writes a paste in parts may send the next part only
+        // once something wakes it (output, a key): while one is open, quiet
+        // asks again, and that answer is awaited too.
+        const bool fPasteOpen = IsEndingPasteOpen(*pInput);
+        if (fPasteOpen && fAsked && msWait > kDrainQuietMs)
+            msWait = kDrainQuietMs;
         if (msFirstLeft > 0 && msWait > msFirstLeft)
             msWait = msFirstLeft;
         pollfd pfd = {fd, POLLIN, 0};
         const int cReady = poll(&pfd, 1, msLeft < msWait ? msLeft : msWait);
         if (cReady < 0 && errno == EINTR)
             continue;
-        if (cReady == 0 && fWaiting)
+        if (cReady == 0 && fWaiting) {
+            if (fPasteOpen && fAsked && msWait == kDrainQuietMs && AskEndingQuestion(fd))
+                cAwaited++;
             continue; // a wait ran out: look again at what is still awaited
+        }
         if (cReady <= 0 || !(pfd.revents & POLLIN))
             break; // quiet for the interval, or hung up
         size_t cbRoom;
