@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -55,85 +54,92 @@ namespace {
 
 using ParseFunction = ParseResult (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
                                       INPUT_RECORD *);
-using BufferFunction = BufferTaken (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
-                                       const InputSink &);
+using BufferParser = BufferTaken (*)(ReaderBuffer *, InputParserState *, bool, const BufferSink &);
 
 // Room for a few inputs at a time, so that every read also fills the sink
 // and the loop is called again for the rest.
 constexpr size_t kSinkInputs = 3;
 
-// Parses what is buffered as far as it goes, through the loop every caller
-// runs, and checks the parser's promises on each input and where it stops.
-// Returns the bytes taken.
-size_t ParseBuffered(BufferFunction pfnBuffer, ParseFunction pfnParse, InputParserState *pState,
-                     const uint8_t *pb, size_t cb, bool fNoMoreBytes, uint32_t msNow, Records *pRecords)
+// The records of every input, kept as text, and the parser's promises on
+// each input checked as it comes.
+struct CheckingSink {
+    INPUT_RECORD rgir[kSinkInputs * kMaxRecordsPerInput];
+    ParseResult rgResults[kSinkInputs];
+    Records *pRecords;
+};
+
+InputSink CheckingRoom(void *pContext)
 {
-    size_t cbTaken = 0;
-    while (cbTaken < cb) {
-        INPUT_RECORD rgir[kSinkInputs * kMaxRecordsPerInput];
-        std::memset(rgir, 0xCC, sizeof(rgir));
-        ParseResult rgResults[kSinkInputs];
-        const BufferTaken taken = pfnBuffer(pState, pb + cbTaken, cb - cbTaken, fNoMoreBytes, msNow,
-                                            {rgir, kSinkInputs * kMaxRecordsPerInput, rgResults, kSinkInputs});
-        const INPUT_RECORD *pir = rgir;
-        size_t cbInputs = 0;
-        for (size_t i = 0; i < taken.cInputs; ++i) {
-            const ParseResult &result = rgResults[i];
-            EXPECT_NE(result.status, ParseStatus::kNeedMore);
-            EXPECT_LE(result.cRecords, kMaxRecordsPerInput);
-            EXPECT_GE(result.cbConsumed, 1u) << "no progress";
-            EXPECT_LE(result.cbConsumed, cb - cbTaken - cbInputs);
-            cbInputs += result.cbConsumed;
-            for (size_t j = 0; j < result.cRecords && j < kMaxRecordsPerInput; ++j)
-                pRecords->push_back(DescribeRecord(pir[j]));
-            pir += result.cRecords < kMaxRecordsPerInput ? result.cRecords : kMaxRecordsPerInput;
-        }
-        EXPECT_EQ(cbInputs, taken.cbTaken);
-        EXPECT_EQ(static_cast<size_t>(pir - rgir), taken.cRecords);
-        cbTaken += taken.cbTaken;
-        if (taken.fNeedMore) {
-            EXPECT_FALSE(fNoMoreBytes) << "kNeedMore although no more bytes come";
-            // Waiting takes nothing, writes nothing and changes nothing.
-            InputParserState probe = *pState;
-            INPUT_RECORD rgirProbe[kMaxRecordsPerInput];
-            const ParseResult waiting = pfnParse(&probe, pb + cbTaken, cb - cbTaken, fNoMoreBytes, msNow, rgirProbe);
-            EXPECT_EQ(waiting.status, ParseStatus::kNeedMore);
-            EXPECT_EQ(waiting.cbConsumed, 0u);
-            EXPECT_EQ(waiting.cRecords, 0u);
-            EXPECT_EQ(std::memcmp(&probe, pState, sizeof(probe)), 0) << "waiting changed the parser's state";
-            break;
-        }
-        if (taken.cInputs == 0) {
-            ADD_FAILURE() << "the loop took nothing";
-            break;
-        }
-    }
-    return cbTaken;
+    CheckingSink &sink = *static_cast<CheckingSink *>(pContext);
+    std::memset(sink.rgir, 0xCC, sizeof(sink.rgir));
+    return {sink.rgir, kSinkInputs * kMaxRecordsPerInput, sink.rgResults, kSinkInputs};
 }
 
-Records FeedChunksTo(BufferFunction pfnBuffer, ParseFunction pfnParse, InputParserState *pState,
+void CheckWritten(void *pContext, const InputSink &room, const uint8_t *, size_t cb, const BufferTaken &taken)
+{
+    CheckingSink &sink = *static_cast<CheckingSink *>(pContext);
+    const INPUT_RECORD *pir = room.pirRecords;
+    size_t cbInputs = 0;
+    for (size_t i = 0; i < taken.cInputs; ++i) {
+        const ParseResult &result = room.pResults[i];
+        EXPECT_NE(result.status, ParseStatus::kNeedMore);
+        EXPECT_LE(result.cRecords, kMaxRecordsPerInput);
+        EXPECT_GE(result.cbConsumed, 1u) << "no progress";
+        EXPECT_LE(result.cbConsumed, cb - cbInputs);
+        cbInputs += result.cbConsumed;
+        for (size_t j = 0; j < result.cRecords && j < kMaxRecordsPerInput; ++j)
+            sink.pRecords->push_back(DescribeRecord(pir[j]));
+        pir += result.cRecords < kMaxRecordsPerInput ? result.cRecords : kMaxRecordsPerInput;
+    }
+    EXPECT_EQ(cbInputs, taken.cbTaken);
+    EXPECT_EQ(static_cast<size_t>(pir - room.pirRecords), taken.cRecords);
+}
+
+// Parses what is buffered as far as it goes, through the reader's buffer,
+// and checks where it stops: at the end of the bytes, or at an input whose
+// rest has not come, where waiting takes nothing, writes nothing and
+// changes nothing.
+void ParseRead(BufferParser pfnBuffer, ParseFunction pfnParse, ReaderBuffer *pBuffer,
+               InputParserState *pState, bool fNoMoreBytes, Records *pRecords)
+{
+    static CheckingSink s_sink;
+    s_sink.pRecords = pRecords;
+    const BufferTaken taken = pfnBuffer(pBuffer, pState, fNoMoreBytes, {CheckingRoom, CheckWritten, &s_sink});
+    size_t cbLeft;
+    const uint8_t *pbLeft = BufferedBytes(*pBuffer, &cbLeft);
+    if (!taken.fNeedMore) {
+        EXPECT_EQ(cbLeft, 0u) << "the loop stopped with room in the sink";
+        return;
+    }
+    EXPECT_FALSE(fNoMoreBytes) << "kNeedMore although no more bytes come";
+    InputParserState probe = *pState;
+    INPUT_RECORD rgirProbe[kMaxRecordsPerInput];
+    const ParseResult waiting =
+        pfnParse(&probe, pbLeft, cbLeft, fNoMoreBytes, pBuffer->msLastRead, rgirProbe);
+    EXPECT_EQ(waiting.status, ParseStatus::kNeedMore);
+    EXPECT_EQ(waiting.cbConsumed, 0u);
+    EXPECT_EQ(waiting.cRecords, 0u);
+    EXPECT_EQ(std::memcmp(&probe, pState, sizeof(probe)), 0) << "waiting changed the parser's state";
+}
+
+Records FeedChunksTo(BufferParser pfnBuffer, ParseFunction pfnParse, InputParserState *pState,
                      const std::vector<std::string> &chunks, uint32_t msNow)
 {
     Records records;
-    uint8_t rgbBuffer[kInputBufferBytes];
-    size_t cbBuffered = 0;
+    static ReaderBuffer s_buffer;
+    ClearReaderBuffer(&s_buffer);
     for (size_t iChunk = 0; iChunk < chunks.size();) {
         // A read: the next chunk comes behind what is still buffered, within
         // the wait; after the last, nothing more comes.
         const std::string &chunk = chunks[iChunk++];
-        const size_t cbCopy = std::min(chunk.size(), kInputBufferBytes - cbBuffered);
-        EXPECT_EQ(cbCopy, chunk.size()) << "the reader's buffer would be full";
-        std::memcpy(rgbBuffer + cbBuffered, chunk.data(), cbCopy);
-        cbBuffered += cbCopy;
-        const bool fNoMoreBytes = iChunk == chunks.size();
-        const size_t cbTaken =
-            ParseBuffered(pfnBuffer, pfnParse, pState, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, &records);
-        std::memmove(rgbBuffer, rgbBuffer + cbTaken, cbBuffered - cbTaken);
-        cbBuffered -= cbTaken;
-        if (cbBuffered == kInputBufferBytes)
+        const size_t cbCopied =
+            AppendRead(&s_buffer, reinterpret_cast<const uint8_t *>(chunk.data()), chunk.size(), msNow);
+        EXPECT_EQ(cbCopied, chunk.size()) << "the reader's buffer would be full";
+        ParseRead(pfnBuffer, pfnParse, &s_buffer, pState, iChunk == chunks.size(), &records);
+        if (IsReaderBufferFull(s_buffer))
             break; // stuck: the reader would decide it now
     }
-    EXPECT_EQ(cbBuffered, 0u) << "bytes left once no more come";
+    EXPECT_EQ(s_buffer.cbBuffered, 0u) << "bytes left once no more come";
     return records;
 }
 
@@ -145,8 +151,8 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
     // general grammar says, down to the state it leaves.
     InputParserState stateGeneral = *pState;
     const Records general =
-        FeedChunksTo(ParseInputBufferGeneral, ParseInputBytesGeneral, &stateGeneral, chunks, msNow);
-    const Records records = FeedChunksTo(ParseInputBuffer, ParseInputBytes, pState, chunks, msNow);
+        FeedChunksTo(ParseBufferedInputGeneral, ParseInputBytesGeneral, &stateGeneral, chunks, msNow);
+    const Records records = FeedChunksTo(ParseBufferedInput, ParseInputBytes, pState, chunks, msNow);
     EXPECT_EQ(records, general) << "the quick path and the general grammar differ";
     EXPECT_EQ(std::memcmp(pState, &stateGeneral, sizeof(stateGeneral)), 0)
         << "the quick path and the general grammar leave different states";

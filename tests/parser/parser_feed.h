@@ -1,5 +1,5 @@
-// Drives the parser through the loop the console reader runs
-// (ParseInputBuffer), and spells records and input bytes in a form a failing
+// Drives the parser through the console reader's own buffer
+// (ParseBufferedInput), and spells records and input bytes in a form a failing
 // test can show.
 #pragma once
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/parser/input_buffer.h"
 #include "console/parser/input_parser.h"
+#include "console/parser/reader_buffer.h"
 
 // One line per record, so a mismatch reads as text.
 using Records = std::vector<std::string>;
