@@ -159,6 +159,28 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
     return records;
 }
 
+std::vector<ParseResult> ParseEachInput(InputParserState *pState, const std::string &bytes, bool fNoMoreBytes,
+                                        Records *pRecords)
+{
+    std::vector<ParseResult> results;
+    const uint8_t *pb = reinterpret_cast<const uint8_t *>(bytes.data());
+    size_t cb = bytes.size();
+    while (cb > 0) {
+        INPUT_RECORD rgir[kMaxRecordsPerInput];
+        const ParseResult result = ParseInputBytes(pState, pb, cb, fNoMoreBytes, 0, rgir);
+        if (result.status == ParseStatus::kNeedMore || result.cbConsumed == 0 || result.cbConsumed > cb) {
+            EXPECT_EQ(result.status, ParseStatus::kNeedMore) << "no progress, or past the bytes";
+            break;
+        }
+        results.push_back(result);
+        for (size_t i = 0; pRecords != nullptr && i < result.cRecords && i < kMaxRecordsPerInput; ++i)
+            pRecords->push_back(DescribeRecord(rgir[i]));
+        pb += result.cbConsumed;
+        cb -= result.cbConsumed;
+    }
+    return results;
+}
+
 Records FeedWhole(const std::string &bytes, uint32_t msNow)
 {
     InputParserState state;

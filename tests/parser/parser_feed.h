@@ -25,6 +25,12 @@ std::string DescribeRecord(const INPUT_RECORD &ir);
 // nothing).
 Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chunks, uint32_t msNow);
 
+// Parses input after input from the front of bytes with ParseInputBytes
+// until they are used up or an input needs more; returns each input's
+// result, and adds the records made to *pRecords when it is given.
+std::vector<ParseResult> ParseEachInput(InputParserState *pState, const std::string &bytes, bool fNoMoreBytes,
+                                        Records *pRecords = nullptr);
+
 // FeedChunks with a fresh parser.
 Records FeedWhole(const std::string &bytes, uint32_t msNow = 1000);
 
