@@ -23,11 +23,11 @@ const std::string kEventFlags = Csi("?31u");
 
 Records Down(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
 {
-    return {KeyRecord(true, wVk, wScan, wch, dwState)};
+    return {KeyLine(true, wVk, wScan, wch, dwState)};
 }
 Records Up(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
 {
-    return {KeyRecord(false, wVk, wScan, wch, dwState)};
+    return {KeyLine(false, wVk, wScan, wch, dwState)};
 }
 
 TEST(Win32InputMode, EachSequenceIsOneRecordFieldForField)
@@ -44,7 +44,7 @@ TEST(Win32InputMode, EachSequenceIsOneRecordFieldForField)
         {"the highest known state", Csi("65;30;97;1;511;1_"), Down(0x41, 0x1E, 'a', 0x1FF)},
     });
     // The repeat count is the terminal's, not one.
-    EXPECT_EQ(FeedWhole(Csi("65;30;97;1;0;3_")), Records{KeyRecord(true, 0x41, 0x1E, 'a', 0) + " repeat=3"});
+    EXPECT_EQ(FeedWhole(Csi("65;30;97;1;0;3_")), Records{KeyLine(true, 0x41, 0x1E, 'a', 0) + " repeat=3"});
 }
 
 TEST(Win32InputMode, FieldsOutOfRangeMakeOneUnknownKeyAndNothingAfterIsLost)

@@ -2,52 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "console/parser/key_table.h"
-
-namespace {
-
-
-std::string Hex(uint32_t u, int cDigits)
-{
-    char sz[16];
-    std::snprintf(sz, sizeof(sz), "%0*X", cDigits, static_cast<unsigned>(u));
-    return sz;
-}
-
-} // namespace
 
 Records operator+(Records first, const Records &second)
 {
     first.insert(first.end(), second.begin(), second.end());
     return first;
-}
-
-std::string DescribeRecord(const INPUT_RECORD &ir)
-{
-    switch (ir.EventType) {
-    case KEY_EVENT: {
-        const KEY_EVENT_RECORD &ker = ir.Event.KeyEvent;
-        std::string s = KeyRecord(ker.bKeyDown != FALSE, ker.wVirtualKeyCode, ker.wVirtualScanCode,
-                                  ker.uChar.UnicodeChar, ker.dwControlKeyState);
-        if (ker.wRepeatCount != 1)
-            s += " repeat=" + std::to_string(ker.wRepeatCount);
-        if (ker.bKeyDown != FALSE && ker.bKeyDown != TRUE)
-            s += " bKeyDown=" + std::to_string(ker.bKeyDown);
-        return s;
-    }
-    case MOUSE_EVENT: {
-        const MOUSE_EVENT_RECORD &mer = ir.Event.MouseEvent;
-        return Mouse(mer.dwMousePosition.X, mer.dwMousePosition.Y, mer.dwButtonState, mer.dwControlKeyState,
-                     mer.dwEventFlags)[0];
-    }
-    case FOCUS_EVENT:
-        return Focus(ir.Event.FocusEvent.bSetFocus == TRUE)[0];
-    default:
-        return "event type " + std::to_string(ir.EventType);
-    }
 }
 
 namespace {
@@ -209,12 +171,6 @@ std::string FindSplitMismatch(const std::string &bytes, const Records &expected)
     return "";
 }
 
-std::string KeyRecord(bool fDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
-{
-    return std::string(fDown ? "key down" : "key up  ") + " vk=" + Hex(wVk, 2) + " scan=" + Hex(wScan, 2) +
-           " char=" + Hex(wch, 4) + " state=" + Hex(dwState, 4);
-}
-
 Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState)
 {
     struct Modifier {
@@ -229,7 +185,7 @@ Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState)
     for (const Modifier &mod : rgMods) {
         if (dwState & mod.dwBit) {
             dwHeld |= mod.dwBit;
-            records.push_back(KeyRecord(true, mod.wVk, mod.wScan, 0, dwHeld));
+            records.push_back(KeyLine(true, mod.wVk, mod.wScan, 0, dwHeld));
         }
     }
     std::vector<WCHAR> units;
@@ -240,13 +196,13 @@ Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState)
         units.push_back(static_cast<WCHAR>(cp));
     }
     for (WCHAR wch : units) {
-        records.push_back(KeyRecord(true, wVk, wScan, wch, dwState));
-        records.push_back(KeyRecord(false, wVk, wScan, wch, dwState));
+        records.push_back(KeyLine(true, wVk, wScan, wch, dwState));
+        records.push_back(KeyLine(false, wVk, wScan, wch, dwState));
     }
     for (int i = 2; i >= 0; --i) {
         if (dwState & rgMods[i].dwBit) {
             dwHeld &= ~rgMods[i].dwBit;
-            records.push_back(KeyRecord(false, rgMods[i].wVk, rgMods[i].wScan, 0, dwHeld));
+            records.push_back(KeyLine(false, rgMods[i].wVk, rgMods[i].wScan, 0, dwHeld));
         }
     }
     return records;
@@ -270,13 +226,12 @@ Records UnknownKey()
 
 Records Mouse(SHORT x, SHORT y, DWORD dwButtons, DWORD dwState, DWORD dwFlags)
 {
-    return {"mouse x=" + std::to_string(x) + " y=" + std::to_string(y) + " buttons=" + Hex(dwButtons, 8) +
-            " state=" + Hex(dwState, 4) + " flags=" + Hex(dwFlags, 1)};
+    return {MouseLine(x, y, dwButtons, dwState, dwFlags)};
 }
 
 Records Focus(bool fIn)
 {
-    return {fIn ? "focus in" : "focus out"};
+    return {FocusLine(fIn)};
 }
 
 std::string Esc(const std::string &rest)

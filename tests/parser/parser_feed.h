@@ -1,6 +1,6 @@
 // Drives the parser through the console reader's own buffer
-// (ParseBufferedInput), and spells records and input bytes in a form a failing
-// test can show.
+// (ParseBufferedInput), and spells the records expected and the input bytes
+// in a form a failing test can show.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,12 @@
 
 #include "console/parser/input_parser.h"
 #include "console/parser/reader_buffer.h"
+#include "tests/support/record_text.h"
 
 // One line per record, so a mismatch reads as text.
 using Records = std::vector<std::string>;
 
 Records operator+(Records first, const Records &second);
-
-std::string DescribeRecord(const INPUT_RECORD &ir);
 
 // Feeds the chunks as reads of one terminal: each read is parsed as far as
 // it goes, what an unfinished input left waits for the next chunk (it came
@@ -48,8 +47,7 @@ struct Row {
 // Every row, fed whole and at every split (FindSplitMismatch).
 void ExpectRows(const std::vector<Row> &rows);
 
-// Expected records.
-std::string KeyRecord(bool fDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState);
+// Expected records (one line each, tests/support/record_text.h).
 // A key stroke wrapped in the modifier keys its state names, as a console
 // host makes it: Shift, Alt, Ctrl down; the key (each UTF-16 unit) down and
 // up; the modifiers up in reverse.

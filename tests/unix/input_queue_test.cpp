@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/record_text.h"
 #include "tests/support/sgr_mouse.h"
 
 namespace {
@@ -32,23 +32,6 @@ std::string MixedInput()
     return bytes;
 }
 
-std::string Describe(const INPUT_RECORD &ir)
-{
-    char sz[96];
-    if (ir.EventType == KEY_EVENT) {
-        const KEY_EVENT_RECORD &ker = ir.Event.KeyEvent;
-        std::snprintf(sz, sizeof(sz), "key %d %x %x %x %x", ker.bKeyDown, ker.wVirtualKeyCode, ker.wVirtualScanCode,
-                      static_cast<unsigned>(ker.uChar.UnicodeChar), ker.dwControlKeyState);
-    } else if (ir.EventType == MOUSE_EVENT) {
-        const MOUSE_EVENT_RECORD &mer = ir.Event.MouseEvent;
-        std::snprintf(sz, sizeof(sz), "mouse %d %d %x %x %x", mer.dwMousePosition.X, mer.dwMousePosition.Y,
-                      mer.dwButtonState, mer.dwControlKeyState, mer.dwEventFlags);
-    } else {
-        std::snprintf(sz, sizeof(sz), "event %d %d", ir.EventType, ir.Event.FocusEvent.bSetFocus);
-    }
-    return sz;
-}
-
 // What the parse loop itself makes of the bytes, fed whole.
 std::vector<std::string> Expected(const std::string &bytes, bool fMouseInput)
 {
@@ -63,7 +46,7 @@ std::vector<std::string> Expected(const std::string &bytes, bool fMouseInput)
                                                    {rgir, 64 * kMaxRecordsPerInput, nullptr, 0});
         for (size_t i = 0; i < taken.cRecords; ++i) {
             if (fMouseInput || rgir[i].EventType != MOUSE_EVENT)
-                records.push_back(Describe(rgir[i]));
+                records.push_back(DescribeRecord(rgir[i]));
         }
         cbTaken += taken.cbTaken;
     }
@@ -76,7 +59,7 @@ size_t HandOut(RecordQueue *pQueue, size_t cMax, std::vector<std::string> *pReco
     INPUT_RECORD rgir[kRecordQueueCapacity];
     const size_t cTaken = TakeRecords(pQueue, rgir, cMax);
     for (size_t i = 0; i < cTaken; ++i)
-        pRecords->push_back(Describe(rgir[i]));
+        pRecords->push_back(DescribeRecord(rgir[i]));
     return cTaken;
 }
 
