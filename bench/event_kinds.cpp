@@ -67,7 +67,7 @@ InputSink CountingRoom(void *pContext)
     return {sink.rgir, 4 * kMaxRecordsPerInput, sink.rgResults, 4};
 }
 
-void CountInputs(void *pContext, const InputSink &room, const uint8_t *, size_t, const BufferTaken &taken)
+bool CountInputs(void *pContext, const InputSink &room, const uint8_t *, size_t, const BufferTaken &taken)
 {
     CountingSink &sink = *static_cast<CountingSink *>(pContext);
     const INPUT_RECORD *pir = room.pirRecords;
@@ -76,6 +76,7 @@ void CountInputs(void *pContext, const InputSink &room, const uint8_t *, size_t,
         pir +=
             room.pResults[i].cRecords < kMaxRecordsPerInput ? room.pResults[i].cRecords : kMaxRecordsPerInput;
     }
+    return true;
 }
 
 } // namespace
@@ -84,7 +85,7 @@ EventCounts CountTamselEvents(const std::string &stream)
 {
     CountingSink sink{};
     FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(),
-                   {CountingRoom, CountInputs, &sink}, nullptr);
+                   {CountingRoom, CountInputs, &sink}, nullptr, nullptr);
     return sink.counter.counts;
 }
 

@@ -85,29 +85,14 @@ void SetCounters(benchmark::State &state, size_t iStream, const EventCounts &cou
     state.counters["stream_bytes"] = static_cast<double>(Stream(iStream).size());
 }
 
-// The reader's queue and its sink, with the inputs counted on the way in,
-// emptied by the monitor's reads whenever it is full.
+// The reader's queue and its sink, emptied by the monitor's reads whenever
+// it is full.
 struct ReaderRecords {
     RecordQueue queue;
     QueueSink queueSink;
-    BufferSink toQueue;
     size_t cInputs;
     INPUT_RECORD rgirBatch[kMonitorBatch];
 };
-
-InputSink ReaderQueueRoom(void *pContext)
-{
-    ReaderRecords &records = *static_cast<ReaderRecords *>(pContext);
-    return records.toQueue.pfnRoom(records.toQueue.pContext);
-}
-
-void ReaderQueueWritten(void *pContext, const InputSink &room, const uint8_t *pb, size_t cb,
-                        const BufferTaken &taken)
-{
-    ReaderRecords &records = *static_cast<ReaderRecords *>(pContext);
-    records.toQueue.pfnWritten(records.toQueue.pContext, room, pb, cb, taken);
-    records.cInputs += taken.cInputs;
-}
 
 // What ReadConsoleInputW hands the monitor once the queue is full.
 void HandOutBatch(void *pContext)
@@ -123,10 +108,8 @@ void FeedReaderQueue(const std::string &stream, ReaderRecords *pRecords)
 {
     ClearRecordQueue(&pRecords->queue);
     pRecords->queueSink = {&pRecords->queue, true};
-    pRecords->toQueue = ToBufferSink(&pRecords->queueSink);
-    pRecords->cInputs = 0;
-    FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(),
-                   {ReaderQueueRoom, ReaderQueueWritten, pRecords}, HandOutBatch);
+    pRecords->cInputs = FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(),
+                                       ToBufferSink(&pRecords->queueSink), HandOutBatch, pRecords);
 }
 
 void BM_Tamsel(benchmark::State &state, size_t iStream)
@@ -155,10 +138,11 @@ InputSink ScratchRoom(void *pContext)
     return {static_cast<Scratch *>(pContext)->rgir, kRecordQueueCapacity, nullptr, 0};
 }
 
-void ScratchWritten(void *pContext, const InputSink &room, const uint8_t *, size_t, const BufferTaken &taken)
+bool ScratchWritten(void *pContext, const InputSink &room, const uint8_t *, size_t, const BufferTaken &taken)
 {
     benchmark::DoNotOptimize(room.pirRecords[0]);
     static_cast<Scratch *>(pContext)->cInputs += taken.cInputs;
+    return true;
 }
 
 void BM_TamselParserLoop(benchmark::State &state, size_t iStream)
@@ -169,7 +153,7 @@ void BM_TamselParserLoop(benchmark::State &state, size_t iStream)
     size_t cInputs = 0;
     for (auto _ : state) {
         s_scratch.cInputs = 0;
-        FeedLikeReader(pb, stream.size(), {ScratchRoom, ScratchWritten, &s_scratch}, nullptr);
+        FeedLikeReader(pb, stream.size(), {ScratchRoom, ScratchWritten, &s_scratch}, nullptr, nullptr);
         cInputs = s_scratch.cInputs;
         benchmark::ClobberMemory();
     }

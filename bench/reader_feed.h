@@ -11,8 +11,8 @@
 #include "console/parser/reader_buffer.h"
 
 // Feeds the cb bytes at pb through a fresh parser into the sink. When the
-// sink is full, pfnMakeRoom (given the sink's context) empties some of it,
-// as the monitor's read does; nullptr for a sink that never fills. Returns
-// the number of reads.
-size_t FeedLikeReader(const uint8_t *pb, size_t cb, const BufferSink &sink,
-                      void (*pfnMakeRoom)(void *pContext));
+// sink is full, pfnMakeRoom(pRoomContext) empties some of it, as the
+// monitor's read does; nullptr for a sink that never fills. Returns the
+// number of inputs parsed.
+size_t FeedLikeReader(const uint8_t *pb, size_t cb, const BufferSink &sink, void (*pfnMakeRoom)(void *pRoomContext),
+                      void *pRoomContext);

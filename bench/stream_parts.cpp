@@ -40,7 +40,7 @@ InputSink SplittingRoom(void *pContext)
     return {sink.rgir, 4 * kMaxRecordsPerInput, sink.rgResults, 4};
 }
 
-void SplitInputs(void *pContext, const InputSink &room, const uint8_t *pb, size_t, const BufferTaken &taken)
+bool SplitInputs(void *pContext, const InputSink &room, const uint8_t *pb, size_t, const BufferTaken &taken)
 {
     StreamParts &parts = *static_cast<SplittingSink *>(pContext)->pParts;
     const uint8_t *pbInput = pb;
@@ -49,6 +49,7 @@ void SplitInputs(void *pContext, const InputSink &room, const uint8_t *pb, size_
         parts.rgPart[ShapeOf(pbInput, cbInput)].append(reinterpret_cast<const char *>(pbInput), cbInput);
         pbInput += cbInput;
     }
+    return true;
 }
 
 } // namespace
@@ -59,6 +60,6 @@ StreamParts SplitByShape(const std::string &stream)
     static SplittingSink s_sink;
     s_sink.pParts = &parts;
     FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(),
-                   {SplittingRoom, SplitInputs, &s_sink}, nullptr);
+                   {SplittingRoom, SplitInputs, &s_sink}, nullptr, nullptr);
     return parts;
 }

@@ -92,7 +92,7 @@ InputSink CheckingRoom(void *pContext)
 }
 
 // Each input's result and records, as the loop wrote them.
-void CheckWritten(void *pContext, const InputSink &room, const uint8_t *, size_t cb, const BufferTaken &taken)
+bool CheckWritten(void *pContext, const InputSink &room, const uint8_t *, size_t cb, const BufferTaken &taken)
 {
     Transcript *const pOut = static_cast<CheckingSink *>(pContext)->pOut;
     Check(taken.cbTaken <= cb && taken.cRecords <= room.cRecordRoom && taken.cInputs <= room.cResultRoom);
@@ -114,6 +114,7 @@ void CheckWritten(void *pContext, const InputSink &room, const uint8_t *, size_t
         pir += result.cRecords;
     }
     Check(cbInputs == taken.cbTaken && static_cast<size_t>(pir - room.pirRecords) == taken.cRecords);
+    return true;
 }
 
 // One read's bytes parsed as far as they go through the reader's buffer:

@@ -4,21 +4,23 @@
 
 namespace {
 
-using BufferFunction = BufferTaken (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
-                                       const InputSink &);
-
-BufferTaken ParseBufferWith(BufferFunction pfnBuffer, ReaderBuffer *pBuffer, InputParserState *pState,
-                            bool fNoMoreBytes, const BufferSink &sink)
+// kGeneral: through the general grammar alone. A template, so that the
+// reader's loop calls its parser directly.
+template <bool kGeneral>
+BufferTaken ParseBufferWith(ReaderBuffer *pBuffer, InputParserState *pState, bool fNoMoreBytes,
+                            const BufferSink &sink)
 {
     BufferTaken total = {0, 0, 0, false};
     while (pBuffer->cbBuffered > 0) {
         const InputSink room = sink.pfnRoom(sink.pContext);
+        if (room.cRecordRoom < kMaxRecordsPerInput || (room.pResults != nullptr && room.cResultRoom == 0))
+            break; // the sink is full
         const uint8_t *const pb = pBuffer->ab + pBuffer->ibFirst;
         const size_t cb = pBuffer->cbBuffered;
-        const BufferTaken taken = pfnBuffer(pState, pb, cb, fNoMoreBytes, pBuffer->msLastRead, room);
-        if (taken.cInputs == 0 && !taken.fNeedMore)
-            break; // the sink is full
-        sink.pfnWritten(sink.pContext, room, pb, cb, taken);
+        const BufferTaken taken = kGeneral
+                                      ? ParseInputBufferGeneral(pState, pb, cb, fNoMoreBytes, pBuffer->msLastRead, room)
+                                      : ParseInputBuffer(pState, pb, cb, fNoMoreBytes, pBuffer->msLastRead, room);
+        const bool fMoreRoom = sink.pfnWritten(sink.pContext, room, pb, cb, taken);
         pBuffer->ibFirst += taken.cbTaken;
         pBuffer->cbBuffered -= taken.cbTaken;
         total.cbTaken += taken.cbTaken;
@@ -28,6 +30,8 @@ BufferTaken ParseBufferWith(BufferFunction pfnBuffer, ReaderBuffer *pBuffer, Inp
             total.fNeedMore = true;
             break;
         }
+        if (!fMoreRoom)
+            break;
     }
     if (pBuffer->cbBuffered == 0)
         pBuffer->ibFirst = 0;
@@ -83,13 +87,13 @@ bool IsReaderBufferFull(const ReaderBuffer &buffer)
 BufferTaken ParseBufferedInput(ReaderBuffer *pBuffer, InputParserState *pState, bool fNoMoreBytes,
                                const BufferSink &sink)
 {
-    return ParseBufferWith(ParseInputBuffer, pBuffer, pState, fNoMoreBytes, sink);
+    return ParseBufferWith<false>(pBuffer, pState, fNoMoreBytes, sink);
 }
 
 BufferTaken ParseBufferedInputGeneral(ReaderBuffer *pBuffer, InputParserState *pState, bool fNoMoreBytes,
                                       const BufferSink &sink)
 {
-    return ParseBufferWith(ParseInputBufferGeneral, pBuffer, pState, fNoMoreBytes, sink);
+    return ParseBufferWith<true>(pBuffer, pState, fNoMoreBytes, sink);
 }
 
 InputWait BufferedInputWait(const ReaderBuffer &buffer, const InputParserState &state)

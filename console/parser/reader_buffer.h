@@ -23,10 +23,11 @@ struct ReaderBuffer {
 // Where a buffer's inputs go. pfnRoom gives the room for the next inputs
 // (less than kMaxRecordsPerInput records of it, or no room for a result when
 // results are asked for, says the sink is full); pfnWritten is told what the
-// parse loop took of the cb bytes at pb and wrote into that room.
+// parse loop took of the cb bytes at pb and wrote into that room, and says
+// whether the sink may have room for more.
 struct BufferSink {
     InputSink (*pfnRoom)(void *pContext);
-    void (*pfnWritten)(void *pContext, const InputSink &room, const uint8_t *pb, size_t cb,
+    bool (*pfnWritten)(void *pContext, const InputSink &room, const uint8_t *pb, size_t cb,
                        const BufferTaken &taken);
     void *pContext;
 };

@@ -21,13 +21,14 @@ InputSink QueueRoom(void *pContext)
     return {pirSpace, cRoom, nullptr, 0};
 }
 
-void QueueWritten(void *pContext, const InputSink &room, const uint8_t *, size_t, const BufferTaken &taken)
+bool QueueWritten(void *pContext, const InputSink &room, const uint8_t *, size_t, const BufferTaken &taken)
 {
     QueueSink &sink = *static_cast<QueueSink *>(pContext);
     // Records that are not queued leave room for more inputs.
     const size_t cRecords =
         sink.fMouseInput ? taken.cRecords : DropMouseRecords(room.pirRecords, taken.cRecords);
     AddSpaceRecords(sink.pQueue, cRecords);
+    return RecordQueueRoom(*sink.pQueue) >= kMaxRecordsPerInput;
 }
 
 } // namespace

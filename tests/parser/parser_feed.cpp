@@ -37,7 +37,7 @@ InputSink CheckingRoom(void *pContext)
     return {sink.rgir, kSinkInputs * kMaxRecordsPerInput, sink.rgResults, kSinkInputs};
 }
 
-void CheckWritten(void *pContext, const InputSink &room, const uint8_t *, size_t cb, const BufferTaken &taken)
+bool CheckWritten(void *pContext, const InputSink &room, const uint8_t *, size_t cb, const BufferTaken &taken)
 {
     CheckingSink &sink = *static_cast<CheckingSink *>(pContext);
     const INPUT_RECORD *pir = room.pirRecords;
@@ -55,6 +55,7 @@ void CheckWritten(void *pContext, const InputSink &room, const uint8_t *, size_t
     }
     EXPECT_EQ(cbInputs, taken.cbTaken);
     EXPECT_EQ(static_cast<size_t>(pir - room.pirRecords), taken.cRecords);
+    return true;
 }
 
 // Parses what is buffered as far as it goes, through the reader's buffer,

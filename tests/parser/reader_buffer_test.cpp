@@ -27,13 +27,14 @@ InputSink TextRoom(void *pContext)
     return {sink.rgir, cRoom, nullptr, 0};
 }
 
-void TextWritten(void *pContext, const InputSink &, const uint8_t *, size_t, const BufferTaken &taken)
+bool TextWritten(void *pContext, const InputSink &, const uint8_t *, size_t, const BufferTaken &taken)
 {
     TextSink &sink = *static_cast<TextSink *>(pContext);
     for (size_t i = 0; i < taken.cRecords; ++i)
         sink.records.push_back(DescribeRecord(sink.rgir[i]));
     EXPECT_LE(taken.cRecords, sink.cRecordRoom);
     sink.cRecordRoom -= taken.cRecords;
+    return true;
 }
 
 struct Reader {
