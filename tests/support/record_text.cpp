@@ -1,5 +1,6 @@
 #include "tests/support/record_text.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
