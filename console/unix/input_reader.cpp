@@ -123,6 +123,9 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
         HandleSignalEvents();
         ParseBufferedBytes(false);
         HandOverTerminalReplies();
+        size_t cbUnparsed;
+        const uint8_t *pbUnparsed = BufferedBytes(buffer, &cbUnparsed);
+        NoteReaderInput(&parserState, pbUnparsed, cbUnparsed);
         if (queue.cRecords > 0) {
             *pcRead = static_cast<DWORD>(TakeRecords(&queue, pirOut, cMax));
             return true;

@@ -11,7 +11,12 @@ KITTY_PUSH = b"\x1b[>31u"
 KITTY_POP = b"\x1b[<u"
 WIN32_ON = b"\x1b[?9001h"
 WIN32_OFF = b"\x1b[?9001l"
-KEYBOARD_QUERIES = b"\x1b[?u\x1b[?9001$p\x1b[c"
+# The cursor saved (ESC 7) before the flags question, which some terminals
+# take for "restore cursor".
+SAVE_CURSOR = b"\x1b7"
+KITTY_QUERY = SAVE_CURSOR + b"\x1b[?u"
+KEYBOARD_QUERIES = KITTY_QUERY + b"\x1b[?9001$p\x1b[c"
+ENDING_QUESTION = b"\x1b[c"
 
 # DECRQM states.
 MODE_NOT_RECOGNIZED, MODE_SET, MODE_RESET, MODE_PERMANENTLY_SET, MODE_PERMANENTLY_RESET = range(5)
@@ -24,9 +29,12 @@ class AnsweringTerminal:
     kitty: the flags granted to a push (a mask; None: the kitty keyboard
     protocol is unknown). win32: the DECRQM state of win32-input-mode (None:
     DECRQM is not answered at all). da1: whether primary device attributes
-    are answered. While held, answers are kept back until release()."""
+    are answered. While held, answers are kept back until release(). late:
+    seconds that all it sends (answers, and what the test sends through
+    PtySession.send_late) takes to arrive, in order, as over a slow link."""
 
-    def __init__(self, kitty=None, win32=None, da1=True, held=False):
+    def __init__(self, kitty=None, win32=None, da1=True, held=False, late=0):
+        self.late = late
         self.kitty = kitty
         self.win32 = win32
         self.da1 = da1
