@@ -305,6 +305,11 @@ bool TakeTerminalReplies(InputParserState *pState, TerminalReplies *pReplies)
     return true;
 }
 
+void ForgetTerminalReplies(InputParserState *pState)
+{
+    pState->replies = TerminalReplies{};
+}
+
 void ResetKeyboardFlags(InputParserState *pState)
 {
     pState->uKeyboardFlags = 0;

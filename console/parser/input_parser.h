@@ -51,6 +51,8 @@ InputWait PendingInputWait(const InputParserState &state, const uint8_t *pb, siz
 // layer's questions), moves the replies noted up to it to *pReplies and
 // clears them; until then returns false and keeps them.
 bool TakeTerminalReplies(InputParserState *pState, TerminalReplies *pReplies);
+// Forgets the replies noted so far: they were for someone else to take.
+void ForgetTerminalReplies(InputParserState *pState);
 // The terminal's keyboard flags were popped: keys are in its own encoding
 // again, until a flags reply says otherwise.
 void ResetKeyboardFlags(InputParserState *pState);
