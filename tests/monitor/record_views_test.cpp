@@ -60,7 +60,7 @@ struct ViewCase {
     const char *pszJson;
 };
 
-const char kMouseNone[] = "";
+[[maybe_unused]] const char kMouseNone[] = ""; // the no-mouse build's rows only
 
 // Each at read 7, 12.345 ms after the start, from a Windows console.
 const ViewCase kCases[] = {
