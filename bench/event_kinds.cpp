@@ -55,35 +55,38 @@ EventKind ClassifyTamselInput(TamselCounter *pCounter, const ParseResult &result
 }
 
 // Each input of a read on its own, from the results the loop keeps.
-BufferTaken CountReadInputs(void *pContext, InputParserState *pState, const uint8_t *pb, size_t cb,
-                            bool fNoMoreBytes, uint32_t msNow)
+struct CountingSink {
+    TamselCounter counter;
+    INPUT_RECORD rgir[4 * kMaxRecordsPerInput];
+    ParseResult rgResults[4];
+};
+
+InputSink CountingRoom(void *pContext)
 {
-    TamselCounter &counter = *static_cast<TamselCounter *>(pContext);
-    BufferTaken total = {0, 0, 0, false};
-    while (total.cbTaken < cb && !total.fNeedMore) {
-        INPUT_RECORD rgir[4 * kMaxRecordsPerInput];
-        ParseResult rgResults[4];
-        const BufferTaken taken = ParseInputBuffer(pState, pb + total.cbTaken, cb - total.cbTaken, fNoMoreBytes,
-                                                   msNow, {rgir, 4 * kMaxRecordsPerInput, rgResults, 4});
-        const INPUT_RECORD *pir = rgir;
-        for (size_t i = 0; i < taken.cInputs; ++i) {
-            ++counter.counts.rgc[ClassifyTamselInput(&counter, rgResults[i], pir)];
-            pir += rgResults[i].cRecords < kMaxRecordsPerInput ? rgResults[i].cRecords : kMaxRecordsPerInput;
-        }
-        total.cbTaken += taken.cbTaken;
-        total.cInputs += taken.cInputs;
-        total.fNeedMore = taken.fNeedMore;
+    CountingSink &sink = *static_cast<CountingSink *>(pContext);
+    return {sink.rgir, 4 * kMaxRecordsPerInput, sink.rgResults, 4};
+}
+
+bool CountInputs(void *pContext, const InputSink &room, const uint8_t *, size_t, const BufferTaken &taken)
+{
+    CountingSink &sink = *static_cast<CountingSink *>(pContext);
+    const INPUT_RECORD *pir = room.pirRecords;
+    for (size_t i = 0; i < taken.cInputs; ++i) {
+        ++sink.counter.counts.rgc[ClassifyTamselInput(&sink.counter, room.pResults[i], pir)];
+        pir +=
+            room.pResults[i].cRecords < kMaxRecordsPerInput ? room.pResults[i].cRecords : kMaxRecordsPerInput;
     }
-    return total;
+    return true;
 }
 
 } // namespace
 
 EventCounts CountTamselEvents(const std::string &stream)
 {
-    TamselCounter counter{};
-    FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(), CountReadInputs, &counter);
-    return counter.counts;
+    CountingSink sink{};
+    FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(),
+                   {CountingRoom, CountInputs, &sink}, nullptr, nullptr);
+    return sink.counter.counts;
 }
 
 EventKind ClassifyTermkeyKey(TermKey *ptk, const TermKeyKey &key)

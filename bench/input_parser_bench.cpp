@@ -1,7 +1,7 @@
 // Our input parser against libtermkey on the same byte streams, and the
 // floor: a scan of the same bytes for ESC. The parser runs as the console
-// reader runs it: reads of the reader's buffer, the clock once per read, the
-// loop of ParseInputBuffer into the reader's own queue, the records handed
+// reader runs it: reads into the reader's buffer, the reader's clock once per
+// read, the buffer parsed into the reader's own queue, the records handed
 // out in the monitor's batches. Each benchmark also reports what it read,
 // kind by kind, so the figures can be checked to measure the same events.
 // The sequence-heavy stream's inputs also run grouped by kind and one kind
@@ -18,7 +18,6 @@
 #include "bench/event_kinds.h"
 #include "bench/reader_feed.h"
 #include "bench/stream_parts.h"
-#include "console/parser/input_buffer.h"
 #include "console/unix/input_queue.h"
 #include "console/unix/record_queue.h"
 
@@ -86,44 +85,40 @@ void SetCounters(benchmark::State &state, size_t iStream, const EventCounts &cou
     state.counters["stream_bytes"] = static_cast<double>(Stream(iStream).size());
 }
 
-// The reader's queue, emptied by the monitor's reads whenever it is full.
+// The reader's queue and its sink, emptied by the monitor's reads whenever
+// it is full.
 struct ReaderRecords {
     RecordQueue queue;
+    QueueSink queueSink;
     size_t cInputs;
     INPUT_RECORD rgirBatch[kMonitorBatch];
 };
 
-// What ReadInputRecords does with a read: the bytes parsed into the queue
-// and, when it is full, a batch handed to the monitor before the rest.
-BufferTaken ParseIntoReaderQueue(void *pContext, InputParserState *pState, const uint8_t *pb, size_t cb,
-                                 bool fNoMoreBytes, uint32_t msNow)
+// What ReadConsoleInputW hands the monitor once the queue is full.
+void HandOutBatch(void *pContext)
 {
     ReaderRecords &records = *static_cast<ReaderRecords *>(pContext);
-    BufferTaken total = {0, 0, 0, false};
-    for (;;) {
-        const BufferTaken taken = QueueParsedInput(&records.queue, pState, pb + total.cbTaken, cb - total.cbTaken,
-                                                   fNoMoreBytes, msNow, true);
-        total.cbTaken += taken.cbTaken;
-        records.cInputs += taken.cInputs;
-        if (taken.fNeedMore || total.cbTaken == cb) {
-            total.fNeedMore = taken.fNeedMore;
-            return total;
-        }
-        TakeRecords(&records.queue, records.rgirBatch, kMonitorBatch);
-        benchmark::DoNotOptimize(records.rgirBatch[0]);
-    }
+    TakeRecords(&records.queue, records.rgirBatch, kMonitorBatch);
+    benchmark::DoNotOptimize(records.rgirBatch[0]);
+}
+
+// What ReadInputRecords does with the stream: the reader's buffer parsed
+// into its queue, a batch handed to the monitor whenever it is full.
+void FeedReaderQueue(const std::string &stream, ReaderRecords *pRecords)
+{
+    ClearRecordQueue(&pRecords->queue);
+    pRecords->queueSink = {&pRecords->queue, true};
+    pRecords->cInputs = FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(),
+                                       ToBufferSink(&pRecords->queueSink), HandOutBatch, pRecords);
 }
 
 void BM_Tamsel(benchmark::State &state, size_t iStream)
 {
     const std::string &stream = Stream(iStream);
-    const uint8_t *pb = reinterpret_cast<const uint8_t *>(stream.data());
     static ReaderRecords s_records;
     size_t cInputs = 0;
     for (auto _ : state) {
-        ClearRecordQueue(&s_records.queue);
-        s_records.cInputs = 0;
-        FeedLikeReader(pb, stream.size(), ParseIntoReaderQueue, &s_records);
+        FeedReaderQueue(stream, &s_records);
         cInputs = s_records.cInputs;
         benchmark::ClobberMemory();
     }
@@ -133,31 +128,33 @@ void BM_Tamsel(benchmark::State &state, size_t iStream)
 // The parser's loop alone, with no queue: each read's records written over
 // the last's. Beside BM_Tamsel it shows what the reader's queue and the
 // hand-out to the monitor cost.
-BufferTaken ParseIntoScratch(void *pContext, InputParserState *pState, const uint8_t *pb, size_t cb,
-                             bool fNoMoreBytes, uint32_t msNow)
+struct Scratch {
+    INPUT_RECORD rgir[kRecordQueueCapacity];
+    size_t cInputs;
+};
+
+InputSink ScratchRoom(void *pContext)
 {
-    size_t &cInputs = *static_cast<size_t *>(pContext);
-    static INPUT_RECORD s_rgir[kRecordQueueCapacity];
-    BufferTaken total = {0, 0, 0, false};
-    while (total.cbTaken < cb && !total.fNeedMore) {
-        const BufferTaken taken = ParseInputBuffer(pState, pb + total.cbTaken, cb - total.cbTaken, fNoMoreBytes,
-                                                   msNow, {s_rgir, kRecordQueueCapacity, nullptr, 0});
-        benchmark::DoNotOptimize(s_rgir[0]);
-        total.cbTaken += taken.cbTaken;
-        total.fNeedMore = taken.fNeedMore;
-        cInputs += taken.cInputs;
-    }
-    return total;
+    return {static_cast<Scratch *>(pContext)->rgir, kRecordQueueCapacity, nullptr, 0};
+}
+
+bool ScratchWritten(void *pContext, const InputSink &room, const uint8_t *, size_t, const BufferTaken &taken)
+{
+    benchmark::DoNotOptimize(room.pirRecords[0]);
+    static_cast<Scratch *>(pContext)->cInputs += taken.cInputs;
+    return true;
 }
 
 void BM_TamselParserLoop(benchmark::State &state, size_t iStream)
 {
     const std::string &stream = Stream(iStream);
     const uint8_t *pb = reinterpret_cast<const uint8_t *>(stream.data());
+    static Scratch s_scratch;
     size_t cInputs = 0;
     for (auto _ : state) {
-        cInputs = 0;
-        FeedLikeReader(pb, stream.size(), ParseIntoScratch, &cInputs);
+        s_scratch.cInputs = 0;
+        FeedLikeReader(pb, stream.size(), {ScratchRoom, ScratchWritten, &s_scratch}, nullptr, nullptr);
+        cInputs = s_scratch.cInputs;
         benchmark::ClobberMemory();
     }
     SetCounters(state, iStream, CountTamselEvents(stream), cInputs);
@@ -317,10 +314,7 @@ bool CheckSameEvents(size_t iStream, TermKey *ptkXterm, TermKey *ptkCsiOnly)
 {
     if (parser != "tamsel")
         return RunTermkeyPass(ptk, stream);
-    ClearRecordQueue(&pRecords->queue);
-    pRecords->cInputs = 0;
-    FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(), ParseIntoReaderQueue,
-                   pRecords);
+    FeedReaderQueue(stream, pRecords);
     return pRecords->cInputs;
 }
 

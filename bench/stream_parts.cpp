@@ -28,26 +28,28 @@ InputShape ShapeOf(const uint8_t *pb, size_t cb)
 }
 
 // Each input of a read copied to the part of its shape.
-BufferTaken SplitRead(void *pContext, InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
-                      uint32_t msNow)
+struct SplittingSink {
+    StreamParts *pParts;
+    INPUT_RECORD rgir[4 * kMaxRecordsPerInput];
+    ParseResult rgResults[4];
+};
+
+InputSink SplittingRoom(void *pContext)
 {
-    StreamParts &parts = *static_cast<StreamParts *>(pContext);
-    BufferTaken total = {0, 0, 0, false};
-    while (total.cbTaken < cb && !total.fNeedMore) {
-        INPUT_RECORD rgir[4 * kMaxRecordsPerInput];
-        ParseResult rgResults[4];
-        const uint8_t *pbInput = pb + total.cbTaken;
-        const BufferTaken taken = ParseInputBuffer(pState, pbInput, cb - total.cbTaken, fNoMoreBytes, msNow,
-                                                   {rgir, 4 * kMaxRecordsPerInput, rgResults, 4});
-        for (size_t i = 0; i < taken.cInputs; ++i) {
-            const size_t cbInput = rgResults[i].cbConsumed;
-            parts.rgPart[ShapeOf(pbInput, cbInput)].append(reinterpret_cast<const char *>(pbInput), cbInput);
-            pbInput += cbInput;
-        }
-        total.cbTaken += taken.cbTaken;
-        total.fNeedMore = taken.fNeedMore;
+    SplittingSink &sink = *static_cast<SplittingSink *>(pContext);
+    return {sink.rgir, 4 * kMaxRecordsPerInput, sink.rgResults, 4};
+}
+
+bool SplitInputs(void *pContext, const InputSink &room, const uint8_t *pb, size_t, const BufferTaken &taken)
+{
+    StreamParts &parts = *static_cast<SplittingSink *>(pContext)->pParts;
+    const uint8_t *pbInput = pb;
+    for (size_t i = 0; i < taken.cInputs; ++i) {
+        const size_t cbInput = room.pResults[i].cbConsumed;
+        parts.rgPart[ShapeOf(pbInput, cbInput)].append(reinterpret_cast<const char *>(pbInput), cbInput);
+        pbInput += cbInput;
     }
-    return total;
+    return true;
 }
 
 } // namespace
@@ -55,6 +57,9 @@ BufferTaken SplitRead(void *pContext, InputParserState *pState, const uint8_t *p
 StreamParts SplitByShape(const std::string &stream)
 {
     StreamParts parts;
-    FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(), SplitRead, &parts);
+    static SplittingSink s_sink;
+    s_sink.pParts = &parts;
+    FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(),
+                   {SplittingRoom, SplitInputs, &s_sink}, nullptr, nullptr);
     return parts;
 }

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the input parser the way the console reader does,
-// through the loop it runs (ParseInputBuffer), once whole and once cut where
+// through its buffer (ParseBufferedInput), once whole and once cut where
 // the input says, and the cut feed once more through the general grammar
 // alone; traps on any broken promise of the parser's contract and on any
 // difference between the three.
@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/parser/input_buffer.h"
 #include "console/parser/input_parser.h"
+#include "console/parser/reader_buffer.h"
 
 namespace {
 
@@ -73,88 +73,101 @@ void CheckSameTranscript(const Transcript &a, const Transcript &b)
 
 using ParseFunction = ParseResult (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
                                       INPUT_RECORD *);
-using BufferFunction = BufferTaken (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
-                                       const InputSink &);
+using BufferParser = BufferTaken (*)(ReaderBuffer *, InputParserState *, bool, const BufferSink &);
 
 // Room for a few inputs at a time: a read also fills the sink, and the loop
 // is called again for the rest.
 constexpr size_t kSinkInputs = 4;
 
-// One read's bytes parsed as far as they go; returns the bytes taken.
-size_t ParseRead(BufferFunction pfnBuffer, ParseFunction pfnParse, InputParserState *pState, const uint8_t *pb,
-                 size_t cb, bool fNoMoreBytes, uint32_t msNow, Transcript *pOut)
+struct CheckingSink {
+    INPUT_RECORD rgir[kSinkInputs * kMaxRecordsPerInput];
+    ParseResult rgResults[kSinkInputs];
+    Transcript *pOut;
+};
+
+InputSink CheckingRoom(void *pContext)
 {
-    size_t cbTaken = 0;
-    while (cbTaken < cb) {
-        INPUT_RECORD rgir[kSinkInputs * kMaxRecordsPerInput];
-        ParseResult rgResults[kSinkInputs];
-        const BufferTaken taken = pfnBuffer(pState, pb + cbTaken, cb - cbTaken, fNoMoreBytes, msNow,
-                                            {rgir, kSinkInputs * kMaxRecordsPerInput, rgResults, kSinkInputs});
-        Check(taken.cbTaken <= cb - cbTaken && taken.cRecords <= kSinkInputs * kMaxRecordsPerInput);
-        size_t cbInputs = 0;
-        const INPUT_RECORD *pir = rgir;
-        for (size_t i = 0; i < taken.cInputs; ++i) {
-            const ParseResult &result = rgResults[i];
-            Check(result.status != ParseStatus::kNeedMore);
-            Check(result.cRecords <= kMaxRecordsPerInput);
-            Check(result.cbConsumed >= 1 && result.cbConsumed <= cb - cbTaken - cbInputs);
-            cbInputs += result.cbConsumed;
-            if (result.status == ParseStatus::kInvalid)
-                Check(result.cRecords == 2);
-            for (size_t j = 0; j < result.cRecords; ++j) {
-                CheckRecord(pir[j]);
-                Check(pOut->cRecords < kMaxRecordsKept);
-                pOut->rgir[pOut->cRecords++] = pir[j];
-            }
-            pir += result.cRecords;
-        }
-        Check(cbInputs == taken.cbTaken && static_cast<size_t>(pir - rgir) == taken.cRecords);
-        cbTaken += taken.cbTaken;
-        if (taken.fNeedMore) {
-            Check(!fNoMoreBytes);
-            Check(cb - cbTaken < kMaxWaitingBytes);
-            // Waiting takes nothing and writes nothing.
-            INPUT_RECORD rgirProbe[kMaxRecordsPerInput];
-            InputParserState probe = *pState;
-            const ParseResult waiting = pfnParse(&probe, pb + cbTaken, cb - cbTaken, fNoMoreBytes, msNow, rgirProbe);
-            Check(waiting.status == ParseStatus::kNeedMore && waiting.cbConsumed == 0 && waiting.cRecords == 0);
-            Check(std::memcmp(&probe, pState, sizeof(probe)) == 0);
-            break;
-        }
-        Check(taken.cInputs > 0);
-    }
-    return cbTaken;
+    CheckingSink &sink = *static_cast<CheckingSink *>(pContext);
+    return {sink.rgir, kSinkInputs * kMaxRecordsPerInput, sink.rgResults, kSinkInputs};
 }
+
+// Each input's result and records, as the loop wrote them.
+bool CheckWritten(void *pContext, const InputSink &room, const uint8_t *, size_t cb, const BufferTaken &taken)
+{
+    Transcript *const pOut = static_cast<CheckingSink *>(pContext)->pOut;
+    Check(taken.cbTaken <= cb && taken.cRecords <= room.cRecordRoom && taken.cInputs <= room.cResultRoom);
+    size_t cbInputs = 0;
+    const INPUT_RECORD *pir = room.pirRecords;
+    for (size_t i = 0; i < taken.cInputs; ++i) {
+        const ParseResult &result = room.pResults[i];
+        Check(result.status != ParseStatus::kNeedMore);
+        Check(result.cRecords <= kMaxRecordsPerInput);
+        Check(result.cbConsumed >= 1 && result.cbConsumed <= cb - cbInputs);
+        cbInputs += result.cbConsumed;
+        if (result.status == ParseStatus::kInvalid)
+            Check(result.cRecords == 2);
+        for (size_t j = 0; j < result.cRecords; ++j) {
+            CheckRecord(pir[j]);
+            Check(pOut->cRecords < kMaxRecordsKept);
+            pOut->rgir[pOut->cRecords++] = pir[j];
+        }
+        pir += result.cRecords;
+    }
+    Check(cbInputs == taken.cbTaken && static_cast<size_t>(pir - room.pirRecords) == taken.cRecords);
+    return true;
+}
+
+// One read's bytes parsed as far as they go through the reader's buffer:
+// to their end, or to an input that waits, where waiting takes nothing and
+// writes nothing.
+void ParseRead(BufferParser pfnBuffer, ParseFunction pfnParse, ReaderBuffer *pBuffer,
+               InputParserState *pState, bool fNoMoreBytes, Transcript *pOut)
+{
+    static CheckingSink s_sink;
+    s_sink.pOut = pOut;
+    const BufferTaken taken = pfnBuffer(pBuffer, pState, fNoMoreBytes, {CheckingRoom, CheckWritten, &s_sink});
+    size_t cbLeft;
+    const uint8_t *pbLeft = BufferedBytes(*pBuffer, &cbLeft);
+    if (!taken.fNeedMore) {
+        Check(cbLeft == 0);
+        return;
+    }
+    Check(!fNoMoreBytes);
+    Check(cbLeft < kMaxWaitingBytes);
+    INPUT_RECORD rgirProbe[kMaxRecordsPerInput];
+    InputParserState probe = *pState;
+    const ParseResult waiting =
+        pfnParse(&probe, pbLeft, cbLeft, fNoMoreBytes, pBuffer->msLastRead, rgirProbe);
+    Check(waiting.status == ParseStatus::kNeedMore && waiting.cbConsumed == 0 && waiting.cRecords == 0);
+    Check(std::memcmp(&probe, pState, sizeof(probe)) == 0);
+}
+
+ReaderBuffer g_buffer;
 
 // The bytes up to cbFirstChunk arrive in the first read; the rest in one
 // more, once the parser waits for them or has taken everything. Every read
 // has the same time, as reads within one double-click time do: the whole
 // and the cut feed see the same clock.
-void Feed(BufferFunction pfnBuffer, ParseFunction pfnParse, const uint8_t *pbData, size_t cbData,
+void Feed(BufferParser pfnBuffer, ParseFunction pfnParse, const uint8_t *pbData, size_t cbData,
           size_t cbFirstChunk, Transcript *pOut)
 {
     InputParserState state;
     InitInputParser(&state);
-    uint8_t rgbBuffer[kInputBufferBytes];
-    size_t cbBuffered = 0;
+    ClearReaderBuffer(&g_buffer);
     size_t iNext = 0;
     pOut->cRecords = 0;
     constexpr uint32_t kReadMs = 1000;
     const size_t rgcbArrived[2] = {cbFirstChunk, cbData};
     for (const size_t cbArrived : rgcbArrived) {
         const size_t cbRead = cbArrived - iNext;
-        std::memcpy(rgbBuffer + cbBuffered, pbData + iNext, cbRead);
-        cbBuffered += cbRead;
+        Check(AppendRead(&g_buffer, pbData + iNext, cbRead, kReadMs) == cbRead);
         iNext += cbRead;
         const bool fNoMoreBytes = iNext == cbData;
-        const size_t cbTaken =
-            ParseRead(pfnBuffer, pfnParse, &state, rgbBuffer, cbBuffered, fNoMoreBytes, kReadMs, pOut);
-        std::memmove(rgbBuffer, rgbBuffer + cbTaken, cbBuffered - cbTaken);
-        cbBuffered -= cbTaken;
+        ParseRead(pfnBuffer, pfnParse, &g_buffer, &state, fNoMoreBytes, pOut);
         if (fNoMoreBytes)
             break;
     }
-    Check(cbBuffered == 0);
+    Check(g_buffer.cbBuffered == 0);
 }
 
 } // namespace
@@ -166,12 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
     // The first byte picks the cut; the rest is the terminal's output.
     const size_t cbInput = cbData - 1;
     const uint8_t *pbInput = pbData + 1;
-    Feed(ParseInputBuffer, ParseInputBytes, pbInput, cbInput, cbInput, &g_whole);
+    Feed(ParseBufferedInput, ParseInputBytes, pbInput, cbInput, cbInput, &g_whole);
     const size_t cbCut = cbInput == 0 ? 0 : pbData[0] % (cbInput + 1);
-    Feed(ParseInputBuffer, ParseInputBytes, pbInput, cbInput, cbCut, &g_split);
+    Feed(ParseBufferedInput, ParseInputBytes, pbInput, cbInput, cbCut, &g_split);
     CheckSameTranscript(g_whole, g_split);
     // The quick path for the common shapes says what the general grammar says.
-    Feed(ParseInputBufferGeneral, ParseInputBytesGeneral, pbInput, cbInput, cbCut, &g_general);
+    Feed(ParseBufferedInputGeneral, ParseInputBytesGeneral, pbInput, cbInput, cbCut, &g_general);
     CheckSameTranscript(g_split, g_general);
     return 0;
 }

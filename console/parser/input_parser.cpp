@@ -287,6 +287,34 @@ void EndInputAfterPause(InputParserState *pState)
     pState->fDiscarding = false;
 }
 
+InputWait PendingInputWait(const InputParserState &state, const uint8_t *pb, size_t cb)
+{
+    if (cb == 0)
+        return state.fDiscarding ? InputWait::kSequence : InputWait::kNone;
+    // ParseEscape and ParseDoubleEscape wait on these alone.
+    const bool fEscapesOnly = cb <= 2 && pb[0] == kEsc && pb[cb - 1] == kEsc;
+    return fEscapesOnly ? InputWait::kEscape : InputWait::kSequence;
+}
+
+bool TakeTerminalReplies(InputParserState *pState, TerminalReplies *pReplies)
+{
+    if (!pState->replies.fDeviceAttributes)
+        return false;
+    *pReplies = pState->replies;
+    pState->replies = TerminalReplies{};
+    return true;
+}
+
+void ForgetTerminalReplies(InputParserState *pState)
+{
+    pState->replies = TerminalReplies{};
+}
+
+void ResetKeyboardFlags(InputParserState *pState)
+{
+    pState->uKeyboardFlags = 0;
+}
+
 ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
                             bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut)
 {

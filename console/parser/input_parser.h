@@ -38,6 +38,25 @@ bool IsPasteOpen(const InputParserState &state);
 // is input of its own.
 void EndInputAfterPause(InputParserState *pState);
 
+// What the bytes left over at the end of a read wait for, if anything.
+enum class InputWait {
+    kNone,     // nothing: every input so far has ended
+    kEscape,   // a lone ESC, or two: the Escape key once a person's pause shows that no byte follows
+    kSequence, // the rest of a sequence or of a UTF-8 character, or the tail of an over-long sequence
+};
+// The wait for the cb bytes at pb, which the parser left untaken.
+InputWait PendingInputWait(const InputParserState &state, const uint8_t *pb, size_t cb);
+
+// Once a device attributes reply has come (the last of any answers to the
+// layer's questions), moves the replies noted up to it to *pReplies and
+// clears them; until then returns false and keeps them.
+bool TakeTerminalReplies(InputParserState *pState, TerminalReplies *pReplies);
+// Forgets the replies noted so far: they were for someone else to take.
+void ForgetTerminalReplies(InputParserState *pState);
+// The terminal's keyboard flags were popped: keys are in its own encoding
+// again, until a flags reply says otherwise.
+void ResetKeyboardFlags(InputParserState *pState);
+
 // Parses the one key, report or character at the front of pbInput and writes
 // its records to pirOut, which has room for kMaxRecordsPerInput records.
 // fNoMoreBytes says that no byte follows within the wait, so an incomplete

@@ -19,10 +19,10 @@ void ParsePending(EndingInput *pInput)
         if (result.status == ParseStatus::kNeedMore)
             break;
         ib += result.cbConsumed;
-        TerminalReplies &replies = pInput->state.replies;
-        if (replies.fDeviceAttributes)
+        TerminalReplies replies;
+        if (TakeTerminalReplies(&pInput->state, &replies))
             pInput->cDeviceAttributes++;
-        replies = TerminalReplies{};
+        ForgetTerminalReplies(&pInput->state);
     }
     for (size_t i = ib; i < pInput->cbPending; i++)
         pInput->abPending[i - ib] = pInput->abPending[i];
@@ -39,7 +39,7 @@ void StartEndingInput(EndingInput *pInput, const InputParserState *pState, bool 
     else
         InitInputParser(&pInput->state);
     // Answers noted before the ending were the reader's to take.
-    pInput->state.replies = TerminalReplies{};
+    ForgetTerminalReplies(&pInput->state);
     pInput->cDeviceAttributes = 0;
     pInput->cbPending = 0;
     if (fPasteOpen && !IsPasteOpen(pInput->state)) {

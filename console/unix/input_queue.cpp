@@ -13,25 +13,27 @@ size_t DropMouseRecords(INPUT_RECORD *pir, size_t c)
     return cKept;
 }
 
+InputSink QueueRoom(void *pContext)
+{
+    QueueSink &sink = *static_cast<QueueSink *>(pContext);
+    size_t cRoom;
+    INPUT_RECORD *const pirSpace = RecordQueueSpace(sink.pQueue, &cRoom);
+    return {pirSpace, cRoom, nullptr, 0};
+}
+
+bool QueueWritten(void *pContext, const InputSink &room, const uint8_t *, size_t, const BufferTaken &taken)
+{
+    QueueSink &sink = *static_cast<QueueSink *>(pContext);
+    // Records that are not queued leave room for more inputs.
+    const size_t cRecords =
+        sink.fMouseInput ? taken.cRecords : DropMouseRecords(room.pirRecords, taken.cRecords);
+    AddSpaceRecords(sink.pQueue, cRecords);
+    return RecordQueueRoom(*sink.pQueue) >= kMaxRecordsPerInput;
+}
+
 } // namespace
 
-BufferTaken QueueParsedInput(RecordQueue *pQueue, InputParserState *pState, const uint8_t *pb, size_t cb,
-                             bool fNoMoreBytes, uint32_t msNow, bool fMouseInput)
+BufferSink ToBufferSink(QueueSink *pSink)
 {
-    BufferTaken total = {0, 0, 0, false};
-    // Records that are not queued leave room for more inputs.
-    while (total.cbTaken < cb && !total.fNeedMore && RecordQueueRoom(*pQueue) >= kMaxRecordsPerInput) {
-        // Straight into the queue, with no copy on the way.
-        size_t cRoom;
-        INPUT_RECORD *const pirSpace = RecordQueueSpace(pQueue, &cRoom);
-        const BufferTaken taken = ParseInputBuffer(pState, pb + total.cbTaken, cb - total.cbTaken, fNoMoreBytes,
-                                                   msNow, {pirSpace, cRoom, nullptr, 0});
-        const size_t cRecords = fMouseInput ? taken.cRecords : DropMouseRecords(pirSpace, taken.cRecords);
-        AddSpaceRecords(pQueue, cRecords);
-        total.cbTaken += taken.cbTaken;
-        total.cRecords += cRecords;
-        total.cInputs += taken.cInputs;
-        total.fNeedMore = taken.fNeedMore;
-    }
-    return total;
+    return {QueueRoom, QueueWritten, pSink};
 }

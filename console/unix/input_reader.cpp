@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "console/parser/input_parser.h"
-#include "console/parser/sequence_framing.h"
+#include "console/parser/reader_buffer.h"
 #include "console/unix/input_queue.h"
 #include "console/unix/record_queue.h"
 #include "console/unix/signals.h"
@@ -15,67 +15,44 @@
 
 namespace {
 
-uint8_t abInput[kInputBufferBytes];
-size_t ibFirst = 0; // the unparsed bytes are abInput[ibFirst, ibFirst + cbBuffered)
-size_t cbBuffered = 0;
-uint32_t msLastByte = 0; // when the last byte came in: the Escape wait runs from it
+ReaderBuffer buffer; // its last read's time is when the last byte came in: the waits run from it
 bool fInputEnded = false;
 bool fResizePending = false; // a window change not yet looked at for want of room
 RecordQueue queue;
 InputParserState parserState;
 bool fParserReady = false;
 
-uint32_t NowMs()
+// Whole inputs from the front of the buffer go to the queue while it has
+// room for the most one input can make; bytes that do not fit wait in the
+// buffer. Every input has the time of the last read: the bytes of a read
+// came together, and the two clicks of a double click come in reads of
+// their own.
+BufferSink QueueSinkNow(QueueSink *pSink)
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
-                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    *pSink = {&queue, (LayerInputModeBits() & ENABLE_MOUSE_INPUT) != 0};
+    return ToBufferSink(pSink);
 }
 
-// Parses whole inputs from the front of the buffer while the queue has room
-// for the most one input can make; bytes that do not fit wait in the buffer.
-// Every input has the time of the last read: the bytes of a read came
-// together, and the two clicks of a double click come in reads of their own.
-void ParseBufferedInput(bool fNoMoreBytes)
+void ParseBufferedBytes(bool fNoMoreBytes)
 {
-    if (cbBuffered > 0) {
-        const bool fMouseOn = (LayerInputModeBits() & ENABLE_MOUSE_INPUT) != 0;
-        const BufferTaken taken = QueueParsedInput(&queue, &parserState, abInput + ibFirst, cbBuffered,
-                                                   fNoMoreBytes, msLastByte, fMouseOn);
-        ibFirst += taken.cbTaken;
-        cbBuffered -= taken.cbTaken;
-    }
-    if (cbBuffered == 0)
-        ibFirst = 0;
-}
-
-// The wait for the next byte of what is buffered, or of an input whose
-// bytes were all taken.
-int WaitForRestMs(const uint8_t *pb, size_t cb)
-{
-    const bool fEscapesOnly = cb >= 1 && cb <= 2 && pb[0] == kEsc && pb[cb - 1] == kEsc;
-    return fEscapesOnly ? kEscapeWaitMs : kSequenceWaitMs;
+    QueueSink sink;
+    ParseBufferedInput(&buffer, &parserState, fNoMoreBytes, QueueSinkNow(&sink));
 }
 
 // Decides what waits for bytes that did not come.
 void DecidePendingInput()
 {
-    ParseBufferedInput(true);
-    if (cbBuffered == 0)
-        EndInputAfterPause(&parserState);
+    QueueSink sink;
+    DecideAfterPause(&buffer, &parserState, QueueSinkNow(&sink));
 }
 
 // The answers to the layer's keyboard questions end with the device
 // attributes; answers that come after the wait are taken and ignored.
 void HandOverTerminalReplies()
 {
-    TerminalReplies &replies = parserState.replies;
-    if (!replies.fDeviceAttributes)
-        return;
-    if (AreKeyboardRepliesAwaited())
+    TerminalReplies replies;
+    if (TakeTerminalReplies(&parserState, &replies) && AreKeyboardRepliesAwaited())
         TakeKeyboardReplies(&replies);
-    replies = TerminalReplies{};
 }
 
 void HandleSignalEvents()
@@ -84,7 +61,7 @@ void HandleSignalEvents()
     // Popped (at a stop, or as the mode went), the flags are the terminal's
     // own again; once pushed again, the read-back reply sets them.
     if (TakeKittyKeyboardPopped())
-        parserState.uKeyboardFlags = 0;
+        ResetKeyboardFlags(&parserState);
     // No SIGWINCH will say that the size changed: look each time.
     if (IsWindowSizePolled())
         fResizePending = true;
@@ -111,14 +88,11 @@ void HandleSignalEvents()
 // for good.
 void ReadTerminalBytes(int fd)
 {
-    if (ibFirst > 0) {
-        memmove(abInput, abInput + ibFirst, cbBuffered);
-        ibFirst = 0;
-    }
-    ssize_t cbRead = read(fd, abInput + cbBuffered, sizeof(abInput) - cbBuffered);
+    size_t cbRoom;
+    uint8_t *const pbSpace = ReaderBufferSpace(&buffer, &cbRoom);
+    ssize_t cbRead = read(fd, pbSpace, cbRoom);
     if (cbRead > 0) {
-        cbBuffered += static_cast<size_t>(cbRead);
-        msLastByte = NowMs();
+        AddReadBytes(&buffer, static_cast<size_t>(cbRead), ReaderNowMs());
     } else if (cbRead == 0) {
         fInputEnded = true;
     } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -128,36 +102,49 @@ void ReadTerminalBytes(int fd)
 
 } // namespace
 
+uint32_t ReaderNowMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
 bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
 {
     if (!fParserReady) {
         InitInputParser(&parserState);
+        ClearReaderBuffer(&buffer);
         ClearRecordQueue(&queue);
         fParserReady = true;
     }
     const int fd = ConsoleTerminalFd();
     for (;;) {
         HandleSignalEvents();
-        ParseBufferedInput(false);
+        ParseBufferedBytes(false);
         HandOverTerminalReplies();
-        NoteReaderInput(&parserState, abInput + ibFirst, cbBuffered);
+        size_t cbUnparsed;
+        const uint8_t *pbUnparsed = BufferedBytes(buffer, &cbUnparsed);
+        NoteReaderInput(&parserState, pbUnparsed, cbUnparsed);
         if (queue.cRecords > 0) {
             *pcRead = static_cast<DWORD>(TakeRecords(&queue, pirOut, cMax));
             return true;
         }
         if (fInputEnded) {
-            if (cbBuffered == 0)
+            if (buffer.cbBuffered == 0)
                 return false;
-            ParseBufferedInput(true);
+            ParseBufferedBytes(true);
             continue;
         }
 
         int msWait = -1;
-        if (cbBuffered > 0 || IsInputUnfinished(parserState)) {
-            // The buffered bytes start an input that is not complete yet.
-            const int msLimit = WaitForRestMs(abInput + ibFirst, cbBuffered);
-            const uint32_t msWaited = NowMs() - msLastByte;
-            if (cbBuffered == sizeof(abInput) || msWaited >= static_cast<uint32_t>(msLimit)) {
+        const InputWait wait = BufferedInputWait(buffer, parserState);
+        if (wait != InputWait::kNone) {
+            // The buffered bytes start an input that is not complete yet, or
+            // an input whose bytes were all taken has not ended.
+            const int msLimit = wait == InputWait::kEscape ? kEscapeWaitMs : kSequenceWaitMs;
+            const uint32_t msWaited = ReaderNowMs() - buffer.msLastRead;
+            if (IsReaderBufferFull(buffer) || msWaited >= static_cast<uint32_t>(msLimit)) {
                 DecidePendingInput();
                 continue;
             }
@@ -187,10 +174,10 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
         if (apfd[0].revents & POLLNVAL)
             fInputEnded = true;
         else if (apfd[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const size_t cbBefore = cbBuffered;
+            const size_t cbBefore = buffer.cbBuffered;
             ReadTerminalBytes(fd);
             // A hang-up that leaves nothing to read is the end.
-            if (cbBuffered == cbBefore && (apfd[0].revents & (POLLHUP | POLLERR)))
+            if (buffer.cbBuffered == cbBefore && (apfd[0].revents & (POLLHUP | POLLERR)))
                 fInputEnded = true;
         }
     }

@@ -17,6 +17,9 @@ constexpr int kSequenceWaitMs = 500;
 // window's size is looked at while the reader waits.
 constexpr int kWindowSizePollMs = 250;
 
+// The reader's clock: milliseconds of CLOCK_MONOTONIC (it wraps).
+uint32_t ReaderNowMs();
+
 // Blocks until at least one record is queued, then moves up to cMax of them,
 // oldest first, to pirOut. False once the input has ended (end of file or a
 // hang-up) and every record made before that was handed out.

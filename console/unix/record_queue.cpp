@@ -8,11 +8,6 @@ void ClearRecordQueue(RecordQueue *pQueue)
     pQueue->cRecords = 0;
 }
 
-size_t RecordQueueRoom(const RecordQueue &queue)
-{
-    return kRecordQueueCapacity - queue.cRecords;
-}
-
 bool PushRecord(RecordQueue *pQueue, const INPUT_RECORD &ir)
 {
     if (pQueue->cRecords == kRecordQueueCapacity)
@@ -20,15 +15,6 @@ bool PushRecord(RecordQueue *pQueue, const INPUT_RECORD &ir)
     pQueue->air[(pQueue->iFirst + pQueue->cRecords) % kRecordQueueCapacity] = ir;
     pQueue->cRecords++;
     return true;
-}
-
-INPUT_RECORD *RecordQueueSpace(RecordQueue *pQueue, size_t *pcRoom)
-{
-    const size_t iEnd = (pQueue->iFirst + pQueue->cRecords) % kRecordQueueCapacity;
-    const size_t cRoom = kRecordQueueCapacity - pQueue->cRecords;
-    const size_t cInARow = kRecordQueueCapacity + kRecordQueueSlack - iEnd;
-    *pcRoom = cRoom < cInARow ? cRoom : cInARow;
-    return pQueue->air + iEnd;
 }
 
 void AddSpaceRecords(RecordQueue *pQueue, size_t c)

@@ -22,13 +22,24 @@ struct RecordQueue {
 };
 
 void ClearRecordQueue(RecordQueue *pQueue);
-size_t RecordQueueRoom(const RecordQueue &queue);
+// Inline, as the room is looked at before every read's inputs are parsed.
+inline size_t RecordQueueRoom(const RecordQueue &queue)
+{
+    return kRecordQueueCapacity - queue.cRecords;
+}
 // False, and nothing queued, when the queue is full.
 bool PushRecord(RecordQueue *pQueue, const INPUT_RECORD &ir);
 // Where records can be written in place, behind the last one queued: room
 // for *pcRoom of them in a row, never more than the queue has room for, and
 // for at least kMaxRecordsPerInput when the queue has.
-INPUT_RECORD *RecordQueueSpace(RecordQueue *pQueue, size_t *pcRoom);
+inline INPUT_RECORD *RecordQueueSpace(RecordQueue *pQueue, size_t *pcRoom)
+{
+    const size_t iEnd = (pQueue->iFirst + pQueue->cRecords) % kRecordQueueCapacity;
+    const size_t cRoom = kRecordQueueCapacity - pQueue->cRecords;
+    const size_t cInARow = kRecordQueueCapacity + kRecordQueueSlack - iEnd;
+    *pcRoom = cRoom < cInARow ? cRoom : cInARow;
+    return pQueue->air + iEnd;
+}
 // Queues the first c records written at RecordQueueSpace.
 void AddSpaceRecords(RecordQueue *pQueue, size_t c);
 // Moves up to cMax records, oldest first, to pirOut; returns how many.

@@ -17,6 +17,7 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
+# The cases of the Windows tests, run again on the zip's programs.
 sys.path.insert(0, os.path.join(HERE, "..", "windows"))
 
 # The cases run here on the zip's .exe files; they read the same options.

@@ -23,11 +23,11 @@ const std::string kEventFlags = Csi("?31u");
 
 Records Down(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
 {
-    return {KeyRecord(true, wVk, wScan, wch, dwState)};
+    return {KeyLine(true, wVk, wScan, wch, dwState)};
 }
 Records Up(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
 {
-    return {KeyRecord(false, wVk, wScan, wch, dwState)};
+    return {KeyLine(false, wVk, wScan, wch, dwState)};
 }
 
 TEST(Win32InputMode, EachSequenceIsOneRecordFieldForField)
@@ -44,7 +44,7 @@ TEST(Win32InputMode, EachSequenceIsOneRecordFieldForField)
         {"the highest known state", Csi("65;30;97;1;511;1_"), Down(0x41, 0x1E, 'a', 0x1FF)},
     });
     // The repeat count is the terminal's, not one.
-    EXPECT_EQ(FeedWhole(Csi("65;30;97;1;0;3_")), Records{KeyRecord(true, 0x41, 0x1E, 'a', 0) + " repeat=3"});
+    EXPECT_EQ(FeedWhole(Csi("65;30;97;1;0;3_")), Records{KeyLine(true, 0x41, 0x1E, 'a', 0) + " repeat=3"});
 }
 
 TEST(Win32InputMode, FieldsOutOfRangeMakeOneUnknownKeyAndNothingAfterIsLost)
@@ -208,25 +208,49 @@ TEST(TerminalReplies, AreNotedAndMakeNoRecords)
     EXPECT_EQ(FindSplitMismatch(replies + "x", Char('x')), "");
     InputParserState state;
     InitInputParser(&state);
-    INPUT_RECORD rgir[kMaxRecordsPerInput];
-    const uint8_t *pb = reinterpret_cast<const uint8_t *>(replies.data());
-    size_t cb = replies.size();
-    while (cb > 0) {
-        const ParseResult result = ParseInputBytes(&state, pb, cb, true, 0, rgir);
-        ASSERT_EQ(result.cRecords, 0u);
-        pb += result.cbConsumed;
-        cb -= result.cbConsumed;
-    }
-    EXPECT_TRUE(state.replies.fKeyboardFlags);
-    EXPECT_EQ(state.replies.uKeyboardFlags, 0u);
-    EXPECT_TRUE(state.replies.fWin32InputMode);
-    EXPECT_EQ(state.replies.uWin32InputMode, kModeReset);
-    EXPECT_TRUE(state.replies.fDeviceAttributes);
+    EXPECT_EQ(FeedChunks(&state, {replies}, 1000), Records{});
+    TerminalReplies taken{};
+    ASSERT_TRUE(TakeTerminalReplies(&state, &taken));
+    EXPECT_TRUE(taken.fKeyboardFlags);
+    EXPECT_EQ(taken.uKeyboardFlags, 0u);
+    EXPECT_TRUE(taken.fWin32InputMode);
+    EXPECT_EQ(taken.uWin32InputMode, kModeReset);
+    EXPECT_TRUE(taken.fDeviceAttributes);
+    // Taken once: the next answers start afresh.
+    EXPECT_FALSE(TakeTerminalReplies(&state, &taken));
     // A DECRQM reply about another mode says nothing of win32-input-mode.
     InitInputParser(&state);
-    const std::string other = Csi("?2004;1$y");
-    ParseInputBytes(&state, reinterpret_cast<const uint8_t *>(other.data()), other.size(), true, 0, rgir);
-    EXPECT_FALSE(state.replies.fWin32InputMode);
+    FeedChunks(&state, {Csi("?2004;1$y") + Csi("?62c")}, 1000);
+    ASSERT_TRUE(TakeTerminalReplies(&state, &taken));
+    EXPECT_FALSE(taken.fWin32InputMode);
+}
+
+TEST(TerminalReplies, AreHandedOverOnlyOnceTheDeviceAttributesCome)
+{
+    InputParserState state;
+    InitInputParser(&state);
+    TerminalReplies taken{};
+    FeedChunks(&state, {Csi("?9001;1$y") + Csi("?31u")}, 1000);
+    EXPECT_FALSE(TakeTerminalReplies(&state, &taken));
+    EXPECT_FALSE(taken.fWin32InputMode) << "nothing handed over before the device attributes";
+    FeedChunks(&state, {Csi("?62c")}, 1000);
+    ASSERT_TRUE(TakeTerminalReplies(&state, &taken));
+    EXPECT_TRUE(taken.fWin32InputMode);
+    EXPECT_EQ(taken.uWin32InputMode, kModeSet);
+    EXPECT_TRUE(taken.fKeyboardFlags);
+    EXPECT_EQ(taken.uKeyboardFlags, 31u);
+}
+
+TEST(KittyKeyEvents, ResetFlagsMakeKeyReportsStrokesAgain)
+{
+    // Popped, the flags are the terminal's own: a report is a stroke, and a
+    // release is no key, until the next flags reply.
+    InputParserState state;
+    InitInputParser(&state);
+    EXPECT_EQ(FeedChunks(&state, {kEventFlags + Csi("97u")}, 1000), Down(0x41, 0x1E, 'a', 0));
+    ResetKeyboardFlags(&state);
+    EXPECT_EQ(FeedChunks(&state, {Csi("97u") + Csi("97;1:3u")}, 1000), Char('a'));
+    EXPECT_EQ(FeedChunks(&state, {kEventFlags + Csi("97;1:3u")}, 1000), Up(0x41, 0x1E, 'a', 0));
 }
 
 } // namespace

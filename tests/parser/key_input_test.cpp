@@ -12,10 +12,10 @@ TEST(KeyInput, ShiftedCharacterIsWrappedInShiftRecords)
     // Shift down (its own bit already set), the key down and up with the
     // character, Shift up with its bit cleared.
     const Records expected = {
-        KeyRecord(true, 0x10, 0x2A, 0, SHIFT_PRESSED),
-        KeyRecord(true, 0x41, 0x1E, 'A', SHIFT_PRESSED),
-        KeyRecord(false, 0x41, 0x1E, 'A', SHIFT_PRESSED),
-        KeyRecord(false, 0x10, 0x2A, 0, 0),
+        KeyLine(true, 0x10, 0x2A, 0, SHIFT_PRESSED),
+        KeyLine(true, 0x41, 0x1E, 'A', SHIFT_PRESSED),
+        KeyLine(false, 0x41, 0x1E, 'A', SHIFT_PRESSED),
+        KeyLine(false, 0x10, 0x2A, 0, 0),
     };
     EXPECT_EQ(FeedWhole("A"), expected);
 }
@@ -25,14 +25,14 @@ TEST(KeyInput, ModifiersGoDownShiftAltCtrlAndUpInReverse)
     // ESC 0x1E: Alt + Ctrl+Shift+6.
     const DWORD dwAll = SHIFT_PRESSED | LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED;
     const Records expected = {
-        KeyRecord(true, 0x10, 0x2A, 0, SHIFT_PRESSED),
-        KeyRecord(true, 0x12, 0x38, 0, SHIFT_PRESSED | LEFT_ALT_PRESSED),
-        KeyRecord(true, 0x11, 0x1D, 0, dwAll),
-        KeyRecord(true, '6', 0x07, 0x1E, dwAll),
-        KeyRecord(false, '6', 0x07, 0x1E, dwAll),
-        KeyRecord(false, 0x11, 0x1D, 0, SHIFT_PRESSED | LEFT_ALT_PRESSED),
-        KeyRecord(false, 0x12, 0x38, 0, SHIFT_PRESSED),
-        KeyRecord(false, 0x10, 0x2A, 0, 0),
+        KeyLine(true, 0x10, 0x2A, 0, SHIFT_PRESSED),
+        KeyLine(true, 0x12, 0x38, 0, SHIFT_PRESSED | LEFT_ALT_PRESSED),
+        KeyLine(true, 0x11, 0x1D, 0, dwAll),
+        KeyLine(true, '6', 0x07, 0x1E, dwAll),
+        KeyLine(false, '6', 0x07, 0x1E, dwAll),
+        KeyLine(false, 0x11, 0x1D, 0, SHIFT_PRESSED | LEFT_ALT_PRESSED),
+        KeyLine(false, 0x12, 0x38, 0, SHIFT_PRESSED),
+        KeyLine(false, 0x10, 0x2A, 0, 0),
     };
     EXPECT_EQ(FeedWhole("\x1b\x1e"), expected);
 }

@@ -93,30 +93,31 @@ TEST(MalformedInput, ReaderWithAFullBufferIsNeverAskedToWait)
     const std::string bytes = Csi(Repeat("9", 4094));
     InputParserState state;
     InitInputParser(&state);
-    INPUT_RECORD rgir[kMaxRecordsPerInput];
-    const uint8_t *pb = reinterpret_cast<const uint8_t *>(bytes.data());
-    size_t cb = bytes.size();
-    ParseResult first = ParseInputBytes(&state, pb, cb, false, 0, rgir);
+    const std::vector<ParseResult> results = ParseEachInput(&state, bytes, false);
+    ASSERT_FALSE(results.empty());
+    const ParseResult &first = results[0];
     EXPECT_EQ(first.status, ParseStatus::kInvalid);
-    EXPECT_GT(first.cbConsumed, 0u);
     EXPECT_LE(first.cbConsumed, 256u);
     EXPECT_EQ(first.cRecords, 2u);
-    pb += first.cbConsumed;
-    cb -= first.cbConsumed;
-    while (cb > 0) {
-        const ParseResult rest = ParseInputBytes(&state, pb, cb, false, 0, rgir);
-        ASSERT_EQ(rest.status, ParseStatus::kComplete);
-        ASSERT_GT(rest.cbConsumed, 0u);
-        EXPECT_EQ(rest.cRecords, 0u);
-        pb += rest.cbConsumed;
-        cb -= rest.cbConsumed;
+    size_t cbTaken = 0;
+    for (size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            EXPECT_EQ(results[i].status, ParseStatus::kComplete);
+            EXPECT_EQ(results[i].cRecords, 0u);
+        }
+        cbTaken += results[i].cbConsumed;
     }
+    EXPECT_EQ(cbTaken, bytes.size()) << "asked to wait with a full buffer";
     // The tail still running when the bytes ran out ends at its final byte.
-    const uint8_t rgbTail[] = {'9', 'A', 'x'};
-    const ParseResult tail = ParseInputBytes(&state, rgbTail, sizeof(rgbTail), false, 0, rgir);
-    EXPECT_EQ(tail.cbConsumed, 2u);
-    EXPECT_EQ(tail.cRecords, 0u);
-    EXPECT_FALSE(state.fDiscarding);
+    EXPECT_TRUE(IsInputUnfinished(state));
+    Records records;
+    const std::vector<ParseResult> tail = ParseEachInput(&state, "9Ax", false, &records);
+    ASSERT_EQ(tail.size(), 2u);
+    EXPECT_EQ(tail[0].cbConsumed, 2u);
+    EXPECT_EQ(tail[0].cRecords, 0u);
+    EXPECT_EQ(records, Char('x'));
+    EXPECT_FALSE(IsInputUnfinished(state));
 }
 
 TEST(MalformedInput, APauseEndsTheDiscardOfAnOverLongSequence)
@@ -124,28 +125,23 @@ TEST(MalformedInput, APauseEndsTheDiscardOfAnOverLongSequence)
     // The bytes after the pause would otherwise be taken as the tail: the
     // digits thrown away, the letter eaten as the final byte.
     const std::string longCsi = Csi(Repeat("1;", 150));
-    const uint8_t rgbTyped[] = {'1', 'x'};
-    INPUT_RECORD rgir[kMaxRecordsPerInput];
     for (bool fBytesLeftAtThePause : {true, false}) {
         SCOPED_TRACE(fBytesLeftAtThePause ? "tail decided with no more bytes" : "pause after the tail");
         InputParserState state;
         InitInputParser(&state);
-        const uint8_t *pb = reinterpret_cast<const uint8_t *>(longCsi.data());
-        size_t cb = longCsi.size();
-        while (cb > 0) {
-            const ParseResult result = ParseInputBytes(&state, pb, cb, fBytesLeftAtThePause, 0, rgir);
-            ASSERT_GT(result.cbConsumed, 0u);
-            pb += result.cbConsumed;
-            cb -= result.cbConsumed;
-        }
+        size_t cbTaken = 0;
+        for (const ParseResult &result : ParseEachInput(&state, longCsi, fBytesLeftAtThePause))
+            cbTaken += result.cbConsumed;
+        EXPECT_EQ(cbTaken, longCsi.size());
         EXPECT_EQ(IsInputUnfinished(state), !fBytesLeftAtThePause);
         if (IsInputUnfinished(state))
             EndInputAfterPause(&state);
         EXPECT_FALSE(IsInputUnfinished(state));
-        const ParseResult digit = ParseInputBytes(&state, rgbTyped, sizeof(rgbTyped), false, 0, rgir);
-        EXPECT_EQ(digit.cbConsumed, 1u);
-        EXPECT_EQ(digit.cRecords, 2u);
-        EXPECT_EQ(DescribeRecord(rgir[0]), Char('1')[0]);
+        Records records;
+        const std::vector<ParseResult> typed = ParseEachInput(&state, "1x", false, &records);
+        ASSERT_EQ(typed.size(), 2u);
+        EXPECT_EQ(typed[0].cbConsumed, 1u);
+        EXPECT_EQ(records, Char('1') + Char('x'));
     }
 }
 

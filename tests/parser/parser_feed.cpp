@@ -2,23 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "console/parser/key_table.h"
-
-namespace {
-
-
-std::string Hex(uint32_t u, int cDigits)
-{
-    char sz[16];
-    std::snprintf(sz, sizeof(sz), "%0*X", cDigits, static_cast<unsigned>(u));
-    return sz;
-}
-
-} // namespace
 
 Records operator+(Records first, const Records &second)
 {
@@ -26,114 +12,97 @@ Records operator+(Records first, const Records &second)
     return first;
 }
 
-std::string DescribeRecord(const INPUT_RECORD &ir)
-{
-    switch (ir.EventType) {
-    case KEY_EVENT: {
-        const KEY_EVENT_RECORD &ker = ir.Event.KeyEvent;
-        std::string s = KeyRecord(ker.bKeyDown != FALSE, ker.wVirtualKeyCode, ker.wVirtualScanCode,
-                                  ker.uChar.UnicodeChar, ker.dwControlKeyState);
-        if (ker.wRepeatCount != 1)
-            s += " repeat=" + std::to_string(ker.wRepeatCount);
-        if (ker.bKeyDown != FALSE && ker.bKeyDown != TRUE)
-            s += " bKeyDown=" + std::to_string(ker.bKeyDown);
-        return s;
-    }
-    case MOUSE_EVENT: {
-        const MOUSE_EVENT_RECORD &mer = ir.Event.MouseEvent;
-        return Mouse(mer.dwMousePosition.X, mer.dwMousePosition.Y, mer.dwButtonState, mer.dwControlKeyState,
-                     mer.dwEventFlags)[0];
-    }
-    case FOCUS_EVENT:
-        return Focus(ir.Event.FocusEvent.bSetFocus == TRUE)[0];
-    default:
-        return "event type " + std::to_string(ir.EventType);
-    }
-}
-
 namespace {
 
 using ParseFunction = ParseResult (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
                                       INPUT_RECORD *);
-using BufferFunction = BufferTaken (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
-                                       const InputSink &);
+using BufferParser = BufferTaken (*)(ReaderBuffer *, InputParserState *, bool, const BufferSink &);
 
 // Room for a few inputs at a time, so that every read also fills the sink
 // and the loop is called again for the rest.
 constexpr size_t kSinkInputs = 3;
 
-// Parses what is buffered as far as it goes, through the loop every caller
-// runs, and checks the parser's promises on each input and where it stops.
-// Returns the bytes taken.
-size_t ParseBuffered(BufferFunction pfnBuffer, ParseFunction pfnParse, InputParserState *pState,
-                     const uint8_t *pb, size_t cb, bool fNoMoreBytes, uint32_t msNow, Records *pRecords)
+// The records of every input, kept as text, and the parser's promises on
+// each input checked as it comes.
+struct CheckingSink {
+    INPUT_RECORD rgir[kSinkInputs * kMaxRecordsPerInput];
+    ParseResult rgResults[kSinkInputs];
+    Records *pRecords;
+};
+
+InputSink CheckingRoom(void *pContext)
 {
-    size_t cbTaken = 0;
-    while (cbTaken < cb) {
-        INPUT_RECORD rgir[kSinkInputs * kMaxRecordsPerInput];
-        std::memset(rgir, 0xCC, sizeof(rgir));
-        ParseResult rgResults[kSinkInputs];
-        const BufferTaken taken = pfnBuffer(pState, pb + cbTaken, cb - cbTaken, fNoMoreBytes, msNow,
-                                            {rgir, kSinkInputs * kMaxRecordsPerInput, rgResults, kSinkInputs});
-        const INPUT_RECORD *pir = rgir;
-        size_t cbInputs = 0;
-        for (size_t i = 0; i < taken.cInputs; ++i) {
-            const ParseResult &result = rgResults[i];
-            EXPECT_NE(result.status, ParseStatus::kNeedMore);
-            EXPECT_LE(result.cRecords, kMaxRecordsPerInput);
-            EXPECT_GE(result.cbConsumed, 1u) << "no progress";
-            EXPECT_LE(result.cbConsumed, cb - cbTaken - cbInputs);
-            cbInputs += result.cbConsumed;
-            for (size_t j = 0; j < result.cRecords && j < kMaxRecordsPerInput; ++j)
-                pRecords->push_back(DescribeRecord(pir[j]));
-            pir += result.cRecords < kMaxRecordsPerInput ? result.cRecords : kMaxRecordsPerInput;
-        }
-        EXPECT_EQ(cbInputs, taken.cbTaken);
-        EXPECT_EQ(static_cast<size_t>(pir - rgir), taken.cRecords);
-        cbTaken += taken.cbTaken;
-        if (taken.fNeedMore) {
-            EXPECT_FALSE(fNoMoreBytes) << "kNeedMore although no more bytes come";
-            // Waiting takes nothing, writes nothing and changes nothing.
-            InputParserState probe = *pState;
-            INPUT_RECORD rgirProbe[kMaxRecordsPerInput];
-            const ParseResult waiting = pfnParse(&probe, pb + cbTaken, cb - cbTaken, fNoMoreBytes, msNow, rgirProbe);
-            EXPECT_EQ(waiting.status, ParseStatus::kNeedMore);
-            EXPECT_EQ(waiting.cbConsumed, 0u);
-            EXPECT_EQ(waiting.cRecords, 0u);
-            EXPECT_EQ(std::memcmp(&probe, pState, sizeof(probe)), 0) << "waiting changed the parser's state";
-            break;
-        }
-        if (taken.cInputs == 0) {
-            ADD_FAILURE() << "the loop took nothing";
-            break;
-        }
-    }
-    return cbTaken;
+    CheckingSink &sink = *static_cast<CheckingSink *>(pContext);
+    std::memset(sink.rgir, 0xCC, sizeof(sink.rgir));
+    return {sink.rgir, kSinkInputs * kMaxRecordsPerInput, sink.rgResults, kSinkInputs};
 }
 
-Records FeedChunksTo(BufferFunction pfnBuffer, ParseFunction pfnParse, InputParserState *pState,
+bool CheckWritten(void *pContext, const InputSink &room, const uint8_t *, size_t cb, const BufferTaken &taken)
+{
+    CheckingSink &sink = *static_cast<CheckingSink *>(pContext);
+    const INPUT_RECORD *pir = room.pirRecords;
+    size_t cbInputs = 0;
+    for (size_t i = 0; i < taken.cInputs; ++i) {
+        const ParseResult &result = room.pResults[i];
+        EXPECT_NE(result.status, ParseStatus::kNeedMore);
+        EXPECT_LE(result.cRecords, kMaxRecordsPerInput);
+        EXPECT_GE(result.cbConsumed, 1u) << "no progress";
+        EXPECT_LE(result.cbConsumed, cb - cbInputs);
+        cbInputs += result.cbConsumed;
+        for (size_t j = 0; j < result.cRecords && j < kMaxRecordsPerInput; ++j)
+            sink.pRecords->push_back(DescribeRecord(pir[j]));
+        pir += result.cRecords < kMaxRecordsPerInput ? result.cRecords : kMaxRecordsPerInput;
+    }
+    EXPECT_EQ(cbInputs, taken.cbTaken);
+    EXPECT_EQ(static_cast<size_t>(pir - room.pirRecords), taken.cRecords);
+    return true;
+}
+
+// Parses what is buffered as far as it goes, through the reader's buffer,
+// and checks where it stops: at the end of the bytes, or at an input whose
+// rest has not come, where waiting takes nothing, writes nothing and
+// changes nothing.
+void ParseRead(BufferParser pfnBuffer, ParseFunction pfnParse, ReaderBuffer *pBuffer,
+               InputParserState *pState, bool fNoMoreBytes, Records *pRecords)
+{
+    static CheckingSink s_sink;
+    s_sink.pRecords = pRecords;
+    const BufferTaken taken = pfnBuffer(pBuffer, pState, fNoMoreBytes, {CheckingRoom, CheckWritten, &s_sink});
+    size_t cbLeft;
+    const uint8_t *pbLeft = BufferedBytes(*pBuffer, &cbLeft);
+    if (!taken.fNeedMore) {
+        EXPECT_EQ(cbLeft, 0u) << "the loop stopped with room in the sink";
+        return;
+    }
+    EXPECT_FALSE(fNoMoreBytes) << "kNeedMore although no more bytes come";
+    InputParserState probe = *pState;
+    INPUT_RECORD rgirProbe[kMaxRecordsPerInput];
+    const ParseResult waiting =
+        pfnParse(&probe, pbLeft, cbLeft, fNoMoreBytes, pBuffer->msLastRead, rgirProbe);
+    EXPECT_EQ(waiting.status, ParseStatus::kNeedMore);
+    EXPECT_EQ(waiting.cbConsumed, 0u);
+    EXPECT_EQ(waiting.cRecords, 0u);
+    EXPECT_EQ(std::memcmp(&probe, pState, sizeof(probe)), 0) << "waiting changed the parser's state";
+}
+
+Records FeedChunksTo(BufferParser pfnBuffer, ParseFunction pfnParse, InputParserState *pState,
                      const std::vector<std::string> &chunks, uint32_t msNow)
 {
     Records records;
-    uint8_t rgbBuffer[kInputBufferBytes];
-    size_t cbBuffered = 0;
+    static ReaderBuffer s_buffer;
+    ClearReaderBuffer(&s_buffer);
     for (size_t iChunk = 0; iChunk < chunks.size();) {
         // A read: the next chunk comes behind what is still buffered, within
         // the wait; after the last, nothing more comes.
         const std::string &chunk = chunks[iChunk++];
-        const size_t cbCopy = std::min(chunk.size(), kInputBufferBytes - cbBuffered);
-        EXPECT_EQ(cbCopy, chunk.size()) << "the reader's buffer would be full";
-        std::memcpy(rgbBuffer + cbBuffered, chunk.data(), cbCopy);
-        cbBuffered += cbCopy;
-        const bool fNoMoreBytes = iChunk == chunks.size();
-        const size_t cbTaken =
-            ParseBuffered(pfnBuffer, pfnParse, pState, rgbBuffer, cbBuffered, fNoMoreBytes, msNow, &records);
-        std::memmove(rgbBuffer, rgbBuffer + cbTaken, cbBuffered - cbTaken);
-        cbBuffered -= cbTaken;
-        if (cbBuffered == kInputBufferBytes)
+        const size_t cbCopied =
+            AppendRead(&s_buffer, reinterpret_cast<const uint8_t *>(chunk.data()), chunk.size(), msNow);
+        EXPECT_EQ(cbCopied, chunk.size()) << "the reader's buffer would be full";
+        ParseRead(pfnBuffer, pfnParse, &s_buffer, pState, iChunk == chunks.size(), &records);
+        if (IsReaderBufferFull(s_buffer))
             break; // stuck: the reader would decide it now
     }
-    EXPECT_EQ(cbBuffered, 0u) << "bytes left once no more come";
+    EXPECT_EQ(s_buffer.cbBuffered, 0u) << "bytes left once no more come";
     return records;
 }
 
@@ -145,12 +114,34 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
     // general grammar says, down to the state it leaves.
     InputParserState stateGeneral = *pState;
     const Records general =
-        FeedChunksTo(ParseInputBufferGeneral, ParseInputBytesGeneral, &stateGeneral, chunks, msNow);
-    const Records records = FeedChunksTo(ParseInputBuffer, ParseInputBytes, pState, chunks, msNow);
+        FeedChunksTo(ParseBufferedInputGeneral, ParseInputBytesGeneral, &stateGeneral, chunks, msNow);
+    const Records records = FeedChunksTo(ParseBufferedInput, ParseInputBytes, pState, chunks, msNow);
     EXPECT_EQ(records, general) << "the quick path and the general grammar differ";
     EXPECT_EQ(std::memcmp(pState, &stateGeneral, sizeof(stateGeneral)), 0)
         << "the quick path and the general grammar leave different states";
     return records;
+}
+
+std::vector<ParseResult> ParseEachInput(InputParserState *pState, const std::string &bytes, bool fNoMoreBytes,
+                                        Records *pRecords)
+{
+    std::vector<ParseResult> results;
+    const uint8_t *pb = reinterpret_cast<const uint8_t *>(bytes.data());
+    size_t cb = bytes.size();
+    while (cb > 0) {
+        INPUT_RECORD rgir[kMaxRecordsPerInput];
+        const ParseResult result = ParseInputBytes(pState, pb, cb, fNoMoreBytes, 0, rgir);
+        if (result.status == ParseStatus::kNeedMore || result.cbConsumed == 0 || result.cbConsumed > cb) {
+            EXPECT_EQ(result.status, ParseStatus::kNeedMore) << "no progress, or past the bytes";
+            break;
+        }
+        results.push_back(result);
+        for (size_t i = 0; pRecords != nullptr && i < result.cRecords && i < kMaxRecordsPerInput; ++i)
+            pRecords->push_back(DescribeRecord(rgir[i]));
+        pb += result.cbConsumed;
+        cb -= result.cbConsumed;
+    }
+    return results;
 }
 
 Records FeedWhole(const std::string &bytes, uint32_t msNow)
@@ -181,12 +172,6 @@ std::string FindSplitMismatch(const std::string &bytes, const Records &expected)
     return "";
 }
 
-std::string KeyRecord(bool fDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
-{
-    return std::string(fDown ? "key down" : "key up  ") + " vk=" + Hex(wVk, 2) + " scan=" + Hex(wScan, 2) +
-           " char=" + Hex(wch, 4) + " state=" + Hex(dwState, 4);
-}
-
 Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState)
 {
     struct Modifier {
@@ -201,7 +186,7 @@ Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState)
     for (const Modifier &mod : rgMods) {
         if (dwState & mod.dwBit) {
             dwHeld |= mod.dwBit;
-            records.push_back(KeyRecord(true, mod.wVk, mod.wScan, 0, dwHeld));
+            records.push_back(KeyLine(true, mod.wVk, mod.wScan, 0, dwHeld));
         }
     }
     std::vector<WCHAR> units;
@@ -212,13 +197,13 @@ Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState)
         units.push_back(static_cast<WCHAR>(cp));
     }
     for (WCHAR wch : units) {
-        records.push_back(KeyRecord(true, wVk, wScan, wch, dwState));
-        records.push_back(KeyRecord(false, wVk, wScan, wch, dwState));
+        records.push_back(KeyLine(true, wVk, wScan, wch, dwState));
+        records.push_back(KeyLine(false, wVk, wScan, wch, dwState));
     }
     for (int i = 2; i >= 0; --i) {
         if (dwState & rgMods[i].dwBit) {
             dwHeld &= ~rgMods[i].dwBit;
-            records.push_back(KeyRecord(false, rgMods[i].wVk, rgMods[i].wScan, 0, dwHeld));
+            records.push_back(KeyLine(false, rgMods[i].wVk, rgMods[i].wScan, 0, dwHeld));
         }
     }
     return records;
@@ -242,13 +227,12 @@ Records UnknownKey()
 
 Records Mouse(SHORT x, SHORT y, DWORD dwButtons, DWORD dwState, DWORD dwFlags)
 {
-    return {"mouse x=" + std::to_string(x) + " y=" + std::to_string(y) + " buttons=" + Hex(dwButtons, 8) +
-            " state=" + Hex(dwState, 4) + " flags=" + Hex(dwFlags, 1)};
+    return {MouseLine(x, y, dwButtons, dwState, dwFlags)};
 }
 
 Records Focus(bool fIn)
 {
-    return {fIn ? "focus in" : "focus out"};
+    return {FocusLine(fIn)};
 }
 
 std::string Esc(const std::string &rest)

@@ -1,21 +1,20 @@
-// Drives the parser through the loop the console reader runs
-// (ParseInputBuffer), and spells records and input bytes in a form a failing
-// test can show.
+// Drives the parser through the console reader's own buffer
+// (ParseBufferedInput), and spells the records expected and the input bytes
+// in a form a failing test can show.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "console/parser/input_buffer.h"
 #include "console/parser/input_parser.h"
+#include "console/parser/reader_buffer.h"
+#include "tests/support/record_text.h"
 
 // One line per record, so a mismatch reads as text.
 using Records = std::vector<std::string>;
 
 Records operator+(Records first, const Records &second);
-
-std::string DescribeRecord(const INPUT_RECORD &ir);
 
 // Feeds the chunks as reads of one terminal: each read is parsed as far as
 // it goes, what an unfinished input left waits for the next chunk (it came
@@ -24,6 +23,12 @@ std::string DescribeRecord(const INPUT_RECORD &ir);
 // (progress, bounds, never kNeedMore with fNoMoreBytes, waiting changes
 // nothing).
 Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chunks, uint32_t msNow);
+
+// Parses input after input from the front of bytes with ParseInputBytes
+// until they are used up or an input needs more; returns each input's
+// result, and adds the records made to *pRecords when it is given.
+std::vector<ParseResult> ParseEachInput(InputParserState *pState, const std::string &bytes, bool fNoMoreBytes,
+                                        Records *pRecords = nullptr);
 
 // FeedChunks with a fresh parser.
 Records FeedWhole(const std::string &bytes, uint32_t msNow = 1000);
@@ -42,8 +47,7 @@ struct Row {
 // Every row, fed whole and at every split (FindSplitMismatch).
 void ExpectRows(const std::vector<Row> &rows);
 
-// Expected records.
-std::string KeyRecord(bool fDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState);
+// Expected records (one line each, tests/support/record_text.h).
 // A key stroke wrapped in the modifier keys its state names, as a console
 // host makes it: Shift, Alt, Ctrl down; the key (each UTF-16 unit) down and
 // up; the modifiers up in reverse.

@@ -29,10 +29,10 @@ TEST(Utf8Input, WellFormedCharacters)
 TEST(Utf8Input, OutsideTheBmpIsTwoUnitsEachItsOwnPair)
 {
     const Records expected = {
-        KeyRecord(true, 0, 0, 0xD83D, 0),
-        KeyRecord(false, 0, 0, 0xD83D, 0),
-        KeyRecord(true, 0, 0, 0xDE00, 0),
-        KeyRecord(false, 0, 0, 0xDE00, 0),
+        KeyLine(true, 0, 0, 0xD83D, 0),
+        KeyLine(false, 0, 0, 0xD83D, 0),
+        KeyLine(true, 0, 0, 0xDE00, 0),
+        KeyLine(false, 0, 0, 0xDE00, 0),
     };
     EXPECT_EQ(FeedWhole("\xf0\x9f\x98\x80"), expected);
 }

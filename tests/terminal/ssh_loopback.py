@@ -14,6 +14,7 @@ import signal
 import socket
 import subprocess
 
+from processes import descendants
 from waiting import wait_until
 
 SSHD = "/usr/sbin/sshd"          # sshd re-executes itself: it needs its absolute path
@@ -76,27 +77,6 @@ def remote_terminal_refused():
         os.close(slave)
     return ("an unprivileged sshd cannot give its terminals to group tty here "
             "(/dev/pts is not mounted with gid=5)")
-
-
-def descendants(pid):
-    """Every process below pid, from /proc."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        parent = int(stat.rsplit(")", 1)[1].split()[1])
-        children.setdefault(parent, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
 
 
 def unused_port():

@@ -21,6 +21,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
+from processes import descendants  # noqa: E402
 from unittest_main import main, program, skip_file  # noqa: E402
 from waiting import wait_until  # noqa: E402
 from x_terminal_test import TIMEOUT, XTerminalTest  # noqa: E402
@@ -80,24 +81,6 @@ with open(name + ".keyboard", "w") as f:
 
 def wait_for(predicate, what, timeout=TIMEOUT):
     wait_until(predicate, timeout, what)
-
-
-def descendants(pid):
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                pass
-    found, todo = [], [pid]
-    while todo:
-        parent = todo.pop()
-        children = [p for p, pp in parents.items() if pp == parent]
-        found += children
-        todo += children
-    return found
 
 
 class KittyTest(XTerminalTest):

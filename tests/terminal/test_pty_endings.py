@@ -30,9 +30,10 @@ from typing import Callable, NamedTuple, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from pty_session import (KEYBOARD_QUERIES, KITTY_POP, KITTY_PUSH, WIN32_OFF,  # noqa: E402
-                         WIN32_ON, PtySession, key_bytes, kitty_terminal, modes_turned_on,
-                         odd_cooked, report_lines, tracking_left_on, win32_terminal)
+from answering_terminal import (KEYBOARD_QUERIES, KITTY_POP, KITTY_PUSH, WIN32_OFF, WIN32_ON,  # noqa: E402
+                                key_bytes, kitty_terminal, win32_terminal)
+from pty_session import (PtySession, modes_turned_on, odd_cooked, report_lines,  # noqa: E402
+                         tracking_left_on)
 from unittest_main import main, program  # noqa: E402
 
 # The private modes each program turns on: mouse tracking, focus reports and

@@ -17,10 +17,11 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from pty_session import (KEYBOARD_QUERIES, KITTY_POP, KITTY_PUSH, MODE_NOT_RECOGNIZED,  # noqa: E402
-                         MODE_PERMANENTLY_SET, MODE_RESET, SAVE_CURSOR, TERMINAL_CONTROL, WIN32_OFF,
-                         WIN32_ON,
-                         AnsweringTerminal, PtySession, kitty_terminal, win32_terminal)
+from answering_terminal import (KEYBOARD_QUERIES, KITTY_POP, KITTY_PUSH, MODE_NOT_RECOGNIZED,  # noqa: E402
+                                MODE_PERMANENTLY_SET, MODE_RESET, SAVE_CURSOR,
+                                TERMINAL_CONTROL, WIN32_OFF, WIN32_ON, AnsweringTerminal,
+                                kitty_terminal, win32_terminal)
+from pty_session import PtySession  # noqa: E402
 from unittest_main import main, program  # noqa: E402
 
 PRESSED = "Key event: key pressed"

@@ -16,8 +16,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from pty_session import (KITTY_POP, KITTY_PUSH, PtySession, kitty_terminal,  # noqa: E402
-                         tracking_left_on)
+from answering_terminal import KITTY_POP, KITTY_PUSH, kitty_terminal  # noqa: E402
+from pty_session import PtySession, tracking_left_on  # noqa: E402
 from unittest_main import main, program  # noqa: E402
 from waiting import DEFAULT_TIMEOUT, wait_until  # noqa: E402
 

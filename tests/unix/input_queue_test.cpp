@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/record_text.h"
 #include "tests/support/sgr_mouse.h"
 
 namespace {
@@ -32,23 +32,6 @@ std::string MixedInput()
     return bytes;
 }
 
-std::string Describe(const INPUT_RECORD &ir)
-{
-    char sz[96];
-    if (ir.EventType == KEY_EVENT) {
-        const KEY_EVENT_RECORD &ker = ir.Event.KeyEvent;
-        std::snprintf(sz, sizeof(sz), "key %d %x %x %x %x", ker.bKeyDown, ker.wVirtualKeyCode, ker.wVirtualScanCode,
-                      static_cast<unsigned>(ker.uChar.UnicodeChar), ker.dwControlKeyState);
-    } else if (ir.EventType == MOUSE_EVENT) {
-        const MOUSE_EVENT_RECORD &mer = ir.Event.MouseEvent;
-        std::snprintf(sz, sizeof(sz), "mouse %d %d %x %x %x", mer.dwMousePosition.X, mer.dwMousePosition.Y,
-                      mer.dwButtonState, mer.dwControlKeyState, mer.dwEventFlags);
-    } else {
-        std::snprintf(sz, sizeof(sz), "event %d %d", ir.EventType, ir.Event.FocusEvent.bSetFocus);
-    }
-    return sz;
-}
-
 // What the parse loop itself makes of the bytes, fed whole.
 std::vector<std::string> Expected(const std::string &bytes, bool fMouseInput)
 {
@@ -63,7 +46,7 @@ std::vector<std::string> Expected(const std::string &bytes, bool fMouseInput)
                                                    {rgir, 64 * kMaxRecordsPerInput, nullptr, 0});
         for (size_t i = 0; i < taken.cRecords; ++i) {
             if (fMouseInput || rgir[i].EventType != MOUSE_EVENT)
-                records.push_back(Describe(rgir[i]));
+                records.push_back(DescribeRecord(rgir[i]));
         }
         cbTaken += taken.cbTaken;
     }
@@ -76,44 +59,46 @@ size_t HandOut(RecordQueue *pQueue, size_t cMax, std::vector<std::string> *pReco
     INPUT_RECORD rgir[kRecordQueueCapacity];
     const size_t cTaken = TakeRecords(pQueue, rgir, cMax);
     for (size_t i = 0; i < cTaken; ++i)
-        pRecords->push_back(Describe(rgir[i]));
+        pRecords->push_back(DescribeRecord(rgir[i]));
     return cTaken;
 }
 
-// The bytes in reads of cbRead, each parsed into the queue as far as it
-// has room, the monitor taking cBatch records whenever it is full, and all
-// of it at the end.
+// The bytes in reads of up to cbRead into the reader's buffer, each parsed
+// into the queue as far as it has room, the monitor taking cBatch records
+// whenever it is full, and all of it at the end.
 std::vector<std::string> ThroughTheQueue(const std::string &bytes, size_t cbRead, size_t cBatch, bool fMouseInput)
 {
     InputParserState state;
     InitInputParser(&state);
     static RecordQueue s_queue;
     ClearRecordQueue(&s_queue);
+    static ReaderBuffer s_buffer;
+    ClearReaderBuffer(&s_buffer);
+    QueueSink queueSink = {&s_queue, fMouseInput};
+    const BufferSink sink = ToBufferSink(&queueSink);
     std::vector<std::string> records;
     const uint8_t *pb = reinterpret_cast<const uint8_t *>(bytes.data());
     size_t iRead = 0;
-    size_t cbTaken = 0;
-    while (cbTaken < bytes.size()) {
-        iRead = std::min(bytes.size(), iRead + cbRead);
+    while (iRead < bytes.size()) {
+        iRead += AppendRead(&s_buffer, pb + iRead, std::min(cbRead, bytes.size() - iRead), 0);
         const bool fNoMoreBytes = iRead == bytes.size();
         for (;;) {
-            const BufferTaken taken =
-                QueueParsedInput(&s_queue, &state, pb + cbTaken, iRead - cbTaken, fNoMoreBytes, 0, fMouseInput);
-            cbTaken += taken.cbTaken;
+            const BufferTaken taken = ParseBufferedInput(&s_buffer, &state, fNoMoreBytes, sink);
             EXPECT_FALSE(taken.fNeedMore && fNoMoreBytes);
-            if (taken.fNeedMore || cbTaken == iRead)
+            if (taken.fNeedMore || s_buffer.cbBuffered == 0)
                 break;
             // Stopped for room: never with room for one more input.
             EXPECT_LT(RecordQueueRoom(s_queue), kMaxRecordsPerInput);
             EXPECT_GT(HandOut(&s_queue, cBatch, &records), 0u);
         }
     }
+    EXPECT_EQ(s_buffer.cbBuffered, 0u);
     while (HandOut(&s_queue, cBatch, &records) > 0) {
     }
     return records;
 }
 
-TEST(QueueParsedInput, HandsOutWhatTheLoopMakesWhateverTheReadsAndBatches)
+TEST(QueueSink, HandsOutWhatTheLoopMakesWhateverTheReadsAndBatches)
 {
     const std::string bytes = MixedInput();
     for (const bool fMouseInput : {true, false}) {
@@ -129,7 +114,7 @@ TEST(QueueParsedInput, HandsOutWhatTheLoopMakesWhateverTheReadsAndBatches)
     }
 }
 
-TEST(QueueParsedInput, TakesNothingWithoutRoomForOneMoreInput)
+TEST(QueueSink, TakesNothingWithoutRoomForOneMoreInput)
 {
     static RecordQueue s_queue;
     ClearRecordQueue(&s_queue);
@@ -140,17 +125,23 @@ TEST(QueueParsedInput, TakesNothingWithoutRoomForOneMoreInput)
         ASSERT_TRUE(PushRecord(&s_queue, ir));
     InputParserState state;
     InitInputParser(&state);
+    static ReaderBuffer s_buffer;
+    ClearReaderBuffer(&s_buffer);
     const uint8_t rgb[] = {'a', 'b'};
-    const BufferTaken taken = QueueParsedInput(&s_queue, &state, rgb, sizeof(rgb), true, 0, true);
+    ASSERT_EQ(AppendRead(&s_buffer, rgb, sizeof(rgb), 0), sizeof(rgb));
+    QueueSink queueSink = {&s_queue, true};
+    const BufferTaken taken = ParseBufferedInput(&s_buffer, &state, true, ToBufferSink(&queueSink));
     EXPECT_EQ(taken.cbTaken, 0u);
     EXPECT_FALSE(taken.fNeedMore);
+    EXPECT_EQ(s_buffer.cbBuffered, sizeof(rgb));
     // One record handed out makes room for one input: 'a' is queued, and
     // 'b' waits, its room looked at before it.
     ASSERT_EQ(RecordQueueRoom(s_queue), kMaxRecordsPerInput - 1);
     INPUT_RECORD rgir[kMaxRecordsPerInput];
     EXPECT_EQ(TakeRecords(&s_queue, rgir, 1), 1u);
-    EXPECT_EQ(QueueParsedInput(&s_queue, &state, rgb, sizeof(rgb), true, 0, true).cbTaken, 1u);
+    EXPECT_EQ(ParseBufferedInput(&s_buffer, &state, true, ToBufferSink(&queueSink)).cbTaken, 1u);
     EXPECT_EQ(RecordQueueRoom(s_queue), kMaxRecordsPerInput - 2);
+    EXPECT_EQ(s_buffer.cbBuffered, 1u);
 }
 
 } // namespace

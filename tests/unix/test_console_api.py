@@ -9,9 +9,9 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from pty_session import (KEYBOARD_QUERIES, KITTY_POP, KITTY_PUSH, PtySession,  # noqa: E402
-                         TERMINAL_CONTROL, kitty_terminal, report_lines, set_window_size,
-                         tracking_left_on)
+from answering_terminal import (KEYBOARD_QUERIES, KITTY_POP, KITTY_PUSH, TERMINAL_CONTROL,  # noqa: E402
+                                kitty_terminal)
+from pty_session import PtySession, report_lines, set_window_size, tracking_left_on  # noqa: E402
 from unittest_main import ARGS, main  # noqa: E402
 
 
