@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "console/unix/ending_input.h"
 #include "console/unix/fd_placement.h"
 #include "console/unix/input_mode.h"
 #include "console/unix/keyboard_detection.h"
@@ -27,6 +28,10 @@ volatile sig_atomic_t fTermiosChanged = 0; // the terminal may differ from tioFo
 volatile sig_atomic_t trackingOn = 0;      // kTrack* reports the terminal was asked for
 volatile sig_atomic_t fRepliesAwaited = 0; // the keyboard questions are out, their answers not in
 volatile sig_atomic_t fKittyPopped = 0;    // the kitty flags were popped since the reader last looked
+// The terminal answered device attributes (to the first questions, or at an
+// ending): one more such question is answered too.
+volatile sig_atomic_t fAnswersDeviceAttributes = 0;
+volatile sig_atomic_t fReaderPasteOpen = 0; // the reader has read the start of a paste, not its end
 termios tioFound;
 timespec tsQuestionsAsked; // written before fRepliesAwaited is set
 
@@ -42,6 +47,10 @@ bool fExitRestoreRegistered = false;
 bool fDumbTerminal = false;   // TERM=dumb: the terminal understands no control sequence
 bool fQuestionsAsked = false; // once a run
 unsigned trackKeyboard = 0;   // the keyboard protocol the answers allow (kTrackKeyboard bits)
+// Where the reader stands, for an ending on the main line (NoteReaderInput).
+const InputParserState *pReaderState = nullptr;
+const uint8_t *pbReaderUnparsed = nullptr;
+size_t cbReaderUnparsed = 0;
 
 bool IsSameDevice(int fd, const struct stat &stInput)
 {
@@ -127,6 +136,11 @@ bool SetTracking(unsigned trackWant)
         if (!WriteToTerminal(kMouseOnSequence, sizeof(kMouseOnSequence) - 1))
             return false;
     }
+    if (trackOn & kTrackPaste) {
+        MarkTrackingOn(kTrackPaste);
+        if (!WriteToTerminal(kPasteOnSequence, sizeof(kPasteOnSequence) - 1))
+            return false;
+    }
     if (trackOn & kTrackFocus) {
         MarkTrackingOn(kTrackFocus);
         if (!WriteToTerminal(kFocusOnSequence, sizeof(kFocusOnSequence) - 1))
@@ -203,14 +217,39 @@ int MsSince(const timespec &tsStart)
     return static_cast<int>((ts.tv_sec - tsStart.tv_sec) * 1000 + (ts.tv_nsec - tsStart.tv_nsec) / 1000000);
 }
 
+// Whether the terminal's answer to a question now would be read, not
+// echoed or held for a line: input is raw.
+bool IsInputRaw(int fd)
+{
+    termios tio;
+    return tcgetattr(fd, &tio) == 0 && !(tio.c_lflag & (ICANON | ECHO));
+}
+
+// Asks device attributes at an ending, where an answer is sure to come (the
+// terminal answered one before, or its answer to the first questions is
+// still awaited) and will be read. One try: true when the question went out
+// whole.
+bool AskEndingQuestion(int fd)
+{
+    if (fDumbTerminal || !(fAnswersDeviceAttributes || fRepliesAwaited) || !IsInputRaw(fd))
+        return false;
+    ssize_t cbWritten;
+    do {
+        cbWritten = write(fd, kEndingQuestion, sizeof(kEndingQuestion) - 1);
+    } while (cbWritten < 0 && errno == EINTR);
+    return cbWritten == static_cast<ssize_t>(sizeof(kEndingQuestion) - 1);
+}
+
 // A terminal may still be writing what was sent for the run (the rest of a
-// paste, mouse reports sent before tracking went off, answers to the
-// keyboard questions): read it and throw it away until the terminal has been
-// quiet for a while, so none of it reaches the shell. Answers still awaited
-// are awaited here too, until their device attributes come or their wait
-// is over. Only poll, read and clock_gettime: signal handlers call this.
+// paste, mouse reports sent before tracking went off, a key let go, answers
+// to the questions): read it through the parser and throw it away until
+// the terminal has been quiet for kDrainQuietMs, with every answer awaited
+// in and no paste open, for at most kDrainLimitMs. Answers to the first
+// questions are awaited until their wait is over; a terminal that has not
+// answered by then answers nothing, and nothing more is awaited of it. Only
+// poll, read, write, tcgetattr and clock_gettime: signal handlers call this.
 // Reading from the background would stop the process, so it is not tried.
-void DrainUnreadInput(int fd)
+void DrainUnreadInput(int fd, EndingInput *pInput)
 {
     const pid_t pgrp = tcgetpgrp(fd);
     if (pgrp >= 0 && pgrp != getpgrp())
@@ -222,28 +261,39 @@ void DrainUnreadInput(int fd)
     sigprocmask(SIG_BLOCK, &setTtin, &setOld);
     timespec tsStart;
     clock_gettime(CLOCK_MONOTONIC, &tsStart);
-    bool fAwaiting = fRepliesAwaited != 0;
-    DeviceAttributesScan scan = {0};
+    const bool fFirstAwaited = fRepliesAwaited != 0;
+    const unsigned cAwaited = (fFirstAwaited ? 1u : 0u) + (AskEndingQuestion(fd) ? 1u : 0u);
     for (;;) {
         const int msLeft = kDrainLimitMs - MsSince(tsStart);
         if (msLeft <= 0)
             break;
-        int msQuiet = kDrainQuietMs;
-        if (fAwaiting && kDetectWaitMs - MsSince(tsQuestionsAsked) > msQuiet)
-            msQuiet = kDetectWaitMs - MsSince(tsQuestionsAsked);
+        int msFirstLeft = 0; // of the first questions' wait, while their answer is awaited
+        if (fFirstAwaited && pInput->cDeviceAttributes == 0)
+            msFirstLeft = kDetectWaitMs - MsSince(tsQuestionsAsked);
+        const bool fAnswersDue = pInput->cDeviceAttributes < cAwaited &&
+                                 (!fFirstAwaited || msFirstLeft > 0 || pInput->cDeviceAttributes > 0);
+        const bool fWaiting = fAnswersDue || IsEndingPasteOpen(*pInput);
+        int msWait = fWaiting ? msLeft : kDrainQuietMs;
+        if (msFirstLeft > 0 && msWait > msFirstLeft)
+            msWait = msFirstLeft;
         pollfd pfd = {fd, POLLIN, 0};
-        const int cReady = poll(&pfd, 1, msLeft < msQuiet ? msLeft : msQuiet);
+        const int cReady = poll(&pfd, 1, msLeft < msWait ? msLeft : msWait);
         if (cReady < 0 && errno == EINTR)
             continue;
+        if (cReady == 0 && fWaiting)
+            continue; // a wait ran out: look again at what is still awaited
         if (cReady <= 0 || !(pfd.revents & POLLIN))
             break; // quiet for the interval, or hung up
-        uint8_t ab[4096];
-        const ssize_t cbRead = read(fd, ab, sizeof(ab));
-        if (cbRead > 0 && fAwaiting && ScanForDeviceAttributes(&scan, ab, static_cast<size_t>(cbRead)))
-            fAwaiting = false;
-        if (cbRead <= 0 && !(cbRead < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)))
+        size_t cbRoom;
+        uint8_t *pb = EndingInputSpace(pInput, &cbRoom);
+        const ssize_t cbRead = read(fd, pb, cbRoom);
+        if (cbRead > 0)
+            TakeEndingInput(pInput, static_cast<size_t>(cbRead));
+        else if (!(cbRead < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)))
             break;
     }
+    if (pInput->cDeviceAttributes > 0)
+        fAnswersDeviceAttributes = 1;
     sigprocmask(SIG_SETMASK, &setOld, nullptr);
 }
 
@@ -379,9 +429,14 @@ bool RestoreTerminal()
     BlockConsoleSignals(&setOld);
     const bool fChanged = trackingOn != 0 || fTermiosChanged;
     SetTracking(0);
-    // Still raw: every byte the terminal sends is readable at once.
-    if (fChanged)
-        DrainUnreadInput(fdTerminal);
+    // Still raw: every byte the terminal sends is readable at once. The
+    // reader is not at work: the drain reads on from where it stopped.
+    if (fChanged) {
+        EndingInput input;
+        StartEndingInput(&input, pReaderState, fReaderPasteOpen != 0, pbReaderUnparsed, cbReaderUnparsed);
+        DrainUnreadInput(fdTerminal, &input);
+        fReaderPasteOpen = 0;
+    }
     // The answers came in the drain or never will: none is awaited past an
     // ending, nor after a continue.
     fRepliesAwaited = 0;
@@ -431,6 +486,8 @@ void TakeKeyboardReplies(const TerminalReplies *pReplies)
     BlockConsoleSignals(&setOld);
     if (fRepliesAwaited) {
         fRepliesAwaited = 0;
+        if (pReplies != nullptr)
+            fAnswersDeviceAttributes = 1;
         trackKeyboard = pReplies != nullptr ? KeyboardTrackingForReplies(*pReplies) : 0;
         // Focus reports are on exactly while the run's raw mode is in force;
         // otherwise the keyboard protocol goes on with the rest, later.
@@ -438,6 +495,14 @@ void TakeKeyboardReplies(const TerminalReplies *pReplies)
             SetTracking(TrackingWanted(dwRunMode));
     }
     RestoreSignalMask(setOld);
+}
+
+void NoteReaderInput(const InputParserState *pState, const uint8_t *pbUnparsed, size_t cbUnparsed)
+{
+    pReaderState = pState;
+    pbReaderUnparsed = pbUnparsed;
+    cbReaderUnparsed = cbUnparsed;
+    fReaderPasteOpen = IsPasteOpen(*pState) ? 1 : 0;
 }
 
 bool TakeKittyKeyboardPopped()
@@ -495,7 +560,10 @@ void RestoreTerminalFromSignal()
         sigemptyset(&setTtou);
         sigaddset(&setTtou, SIGTTOU);
         sigprocmask(SIG_BLOCK, &setTtou, &setOld);
-        DrainUnreadInput(fd);
+        EndingInput input;
+        StartEndingInput(&input, nullptr, fReaderPasteOpen != 0, nullptr, 0);
+        DrainUnreadInput(fd, &input);
+        fReaderPasteOpen = 0;
         fRepliesAwaited = 0;
         if (fTermiosChanged) {
             while (tcsetattr(fd, TCSANOW, &tioFound) != 0 && errno == EINTR) {

@@ -74,7 +74,8 @@ class UserReadme(unittest.TestCase):
     def test_says_how_to_run_the_programs(self):
         text = self.readme()
         for wanted in ("tamsel.exe", "tamsel_nomouse.exe", "\r\n  tamsel\r\n", "tamsel > report.txt",
-                       "WINEDEBUG=-all wine wineconsole tamsel.exe", "WINEDEBUG=-all wine tamsel.exe"):
+                       "WINEDEBUG=-all wine wineconsole tamsel.exe", "WINEDEBUG=-all wine tamsel.exe",
+                       "--detail", "--json", "--help", "--version"):
             with self.subTest(wanted):
                 self.assertIn(wanted, text)
 

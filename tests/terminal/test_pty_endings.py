@@ -34,8 +34,9 @@ from pty_session import (KEYBOARD_QUERIES, KITTY_POP, KITTY_PUSH, WIN32_OFF,  # 
                          odd_cooked, report_lines, tracking_left_on, win32_terminal)
 from unittest_main import main, program  # noqa: E402
 
-# The private modes each program turns on: mouse tracking and focus reports.
-TRACKING = {"tamsel": [1000, 1002, 1003, 1004, 1006], "tamsel_nomouse": [1004]}
+# The private modes each program turns on: mouse tracking, focus reports and
+# bracketed paste.
+TRACKING = {"tamsel": [1000, 1002, 1003, 1004, 1006, 2004], "tamsel_nomouse": [1004, 2004]}
 # (program, terminal, what the terminal answers with; None: nothing).
 # Legacy rows keep the names they had.
 RUNS = [("tamsel", "", None), ("tamsel_nomouse", "", None),
