@@ -56,11 +56,16 @@ if [[ " ${wanted[*]} " == *" wine32:i386 "* ]] && ! dpkg --print-foreign-archite
   need_update=1
 fi
 
+# A package whose triggers have yet to run (triggers-pending, or
+# triggers-awaited on another's) is installed, its files in place; so is one
+# on hold.
 missing=()
 for p in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  read -r _ flag state < <(dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null || true) || true
+  case "$flag $state" in
+    "ok installed" | "ok triggers-pending" | "ok triggers-awaited") ;;
+    *) missing+=("$p") ;;
+  esac
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
@@ -82,5 +87,34 @@ if [[ " ${missing[*]} " == *" openssh-server "* ]] && [ ! -d /run/systemd/system
   $sudo chmod 755 "$policy"
 fi
 
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt (a second install, the daily update) may hold apt's locks for a
+# while: wait for it rather than fail at once. apt-get install waits for
+# dpkg's lock by itself, for lock_wait seconds.
+lock_wait=600
+lock_options=(-o "DPkg::Lock::Timeout=$lock_wait")
+
+# apt-get update does not wait for the lock of the package lists (the option
+# above is dpkg's lock only), so while another apt holds that it is tried
+# again, every 5 s for as long. Its messages are read in English.
+update_package_lists() {
+  local tries=$((lock_wait / 5)) out
+  while true; do
+    if out=$($sudo env LC_ALL=C apt-get update -qq "${lock_options[@]}" 2>&1); then
+      [ -z "$out" ] || printf '%s\n' "$out"
+      return 0
+    fi
+    if [[ "$out" != *"Could not get lock"* ]] || [ "$tries" -le 0 ]; then
+      printf '%s\n' "$out" >&2
+      return 1
+    fi
+    if [ "$tries" -eq $((lock_wait / 5)) ]; then
+      echo "waiting for another apt to let go of the package lists" >&2
+    fi
+    tries=$((tries - 1))
+    sleep 5
+  done
+}
+
+update_package_lists
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+  "${lock_options[@]}" "${missing[@]}"

@@ -1,7 +1,8 @@
-"""Takes the README's two pictures: tamsel in xterm, and tamsel.exe in Wine's
-console window, each typed into a shell as a person would, then given two
-keys, a left and a right click, a wheel turn and a larger window. Each runs
-on an Xvfb display of its own with openbox, driven with xdotool, and is taken
+"""Takes the README's two pictures: tamsel in xterm, typed into a shell as a
+person would, and tamsel.exe in Wine's console window, started by the shell
+from a batch file (a Return typed there would reach the program); each then
+given two keys, a left and a right click, a wheel turn and a larger window.
+Each runs on an Xvfb display of its own with openbox, driven with xdotool, and is taken
 with ImageMagick's import. scripts/screenshots.sh builds the programs and
 runs this.
 
@@ -151,16 +152,27 @@ def take_wine(exe, prefix, out):
         # Where a Windows user would keep it: C:\tamsel, the shell started there.
         folder = os.path.join(prefix, "drive_c", "tamsel")
         os.makedirs(folder, exist_ok=True)
-        shutil.copy(exe, os.path.join(folder, "tamsel.exe"))
-        # cls: the window starts with the prompt, without cmd's banner.
-        display.start(["wine", "wineconsole", "cmd", "/k", "cls"], cwd=folder)
+        program = os.path.join(folder, "tamsel.exe")
+        if os.path.exists(program):
+            os.remove(program)
+        # A Return typed to start the program would be read by it too: cmd
+        # takes the line at the key's press, and the release stays in the
+        # console's input for tamsel. So the shell starts it from a batch
+        # file once the program is there, which this script puts there when
+        # the window is ready. With echo on, cmd shows the command after its
+        # prompt, as typed. cls: the window starts without cmd's banner.
+        with open(os.path.join(folder, "begin.cmd"), "w", newline="\r\n") as f:
+            f.write("@echo off\ncls\n:wait\nif not exist tamsel.exe goto wait\necho on\ntamsel\n")
+        # The console keeps the pointer's moves over the window for the next
+        # reader, so the pointer is where the window opens before it does.
+        display.xdotool("mousemove", 500, 300)
+        display.start(["wine", "wineconsole", "cmd", "/k", "begin.cmd"], cwd=folder)
         wait_until(lambda: console_windows("xdotool", env), TIMEOUT, "the console window")
         window = console_windows("xdotool", env)[0]
-        display.xdotool("windowactivate", "--sync", window)
-        display.xdotool("mousemove", "--window", window, 500, 300)
         time.sleep(WINE_SETTLE)
-        display.xdotool("type", "--delay", "60", "tamsel")
-        display.xdotool("key", "Return")
+        # Whole at once, so that the shell never starts half a file.
+        shutil.copy(exe, program + ".part")
+        os.replace(program + ".part", program)
         wait_until(lambda: running(b"tamsel", prefix), TIMEOUT, "tamsel.exe to start")
         time.sleep(WINE_SETTLE)
         for action, _ in ACTIONS:

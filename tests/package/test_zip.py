@@ -1,5 +1,6 @@
 """The Windows zip as a user gets it: unpacked, it holds one folder with the
-two .exe files, README.txt and LICENSE.txt (CR LF line ends); the .exe files
+two .exe files, README.txt (the user's, not the developer's) and LICENSE.txt
+(CR LF line ends); the .exe files
 from it pass the binary checks (console programs, manifest, version resource,
 no runtime DLL) and, run under Wine with standard input that is no console,
 write the one line GetConsoleMode and exit with 1.
@@ -48,6 +49,49 @@ class Contents(unittest.TestCase):
                 text = read(os.path.join(FOLDER, name))
                 self.assertNotIn(b"\n", text.replace(b"\r\n", b""), "a line end without CR")
                 self.assertEqual(text.replace(b"\r\n", b"\n"), read(source))
+
+
+# Every line the programs can write, as the user's README explains it.
+REPORT_LINES = [
+    "Old Mode 0x", "Key event: key pressed", "Key event: key released",
+    "Mouse event: left button down", "Mouse event: middle button down",
+    "Mouse event: right button down", "Mouse event: button down", "Mouse event: button up",
+    "Mouse event: left button double click", "Mouse event: middle button double click",
+    "Mouse event: right button double click", "Mouse event: mouse moved",
+    "Mouse event: vertical mouse wheel", "Mouse event: horizontal mouse wheel", "Mouse event: unknown",
+    "Resize event", "Console screen buffer is C columns by R rows.",
+    "GetStdHandle", "GetConsoleMode", "SetConsoleMode", "ReadConsoleInput", "Unknown event type",
+]
+
+
+class UserReadme(unittest.TestCase):
+    """README.txt is for the one who unpacked the zip: what the programs are,
+    how to run them, on Windows and under Wine, and what each line means;
+    nothing of building them, nor pictures the zip does not hold."""
+
+    def readme(self):
+        return read(os.path.join(FOLDER, "README.txt")).decode("utf-8")
+
+    def test_says_how_to_run_the_programs(self):
+        text = self.readme()
+        for wanted in ("tamsel.exe", "tamsel_nomouse.exe", "\r\n  tamsel\r\n", "tamsel > report.txt",
+                       "WINEDEBUG=-all wine wineconsole tamsel.exe", "WINEDEBUG=-all wine tamsel.exe",
+                       "--detail", "--json", "--help", "--version"):
+            with self.subTest(wanted):
+                self.assertIn(wanted, text)
+
+    def test_explains_every_line_the_programs_write(self):
+        # Each at the start of a line of its own, as the programs write it.
+        lines = self.readme().split("\r\n")
+        for wanted in REPORT_LINES:
+            with self.subTest(wanted):
+                self.assertTrue(any(line.startswith(wanted) for line in lines), wanted)
+
+    def test_holds_nothing_of_the_developers(self):
+        text = self.readme()
+        for unwanted in ("scripts/", ".png", "cmake", "ctest", "```", "](", "build/"):
+            with self.subTest(unwanted):
+                self.assertNotIn(unwanted, text)
 
 
 @contextlib.contextmanager

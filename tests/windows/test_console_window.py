@@ -178,8 +178,14 @@ class ConsoleWindow(unittest.TestCase):
         try:
             self.proc.wait(timeout=ACTION_TIMEOUT)
         except subprocess.TimeoutExpired:
-            self.fail("the console window did not end; the report:\n%s\nthe probe's log:\n%s"
-                      % ("\n".join(self.report_lines()), "\n".join(self.probe_log())))
+            # Whether the window is still there, and whether it had the focus
+            # that the window manager's keys act on, tell where an end was lost.
+            focus = subprocess.run([self.xdotool_path, "getwindowfocus"], env=self.env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, timeout=30).stdout.decode().strip()
+            self.fail("the console window did not end; console windows %s, the focus on %s; the report:\n%s\n"
+                      "the probe's log:\n%s" % (self.console_windows(), focus, "\n".join(self.report_lines()),
+                                                "\n".join(self.probe_log())))
 
     def console_windows(self):
         return console_windows(self.xdotool_path, self.env)
@@ -216,11 +222,17 @@ class ConsoleWindow(unittest.TestCase):
     def act(self, *action, made=0):
         """Does the xdotool action, then types x as a marker, and returns the
         report lines that came between, the marker's own excluded. made: how
-        many lines the action makes at least; a key's own pair is not taken
-        for the marker's."""
+        many lines the action makes at least, moves aside; the marker is
+        typed only once they are in. xdotool hands a key straight to the
+        window, while a change of the window goes through the window manager
+        first, so a marker typed at once can come before the change's
+        records, or around them."""
         start = len(self.report_lines())
         if action:
             self.xdotool(*action)
+        if made:
+            self.wait_for(lambda lines: len(without_moves(lines[start:])) >= made, ACTION_TIMEOUT,
+                          "the reports of %s" % (action,))
         self.xdotool("key", "x")
         lines = self.wait_for(lambda lines: len(lines) >= start + made + 2 and lines[-2:] == KEY_PAIR,
                               ACTION_TIMEOUT, "the marker key after %s" % (action,))
@@ -229,7 +241,7 @@ class ConsoleWindow(unittest.TestCase):
     def resize_reports(self):
         geometry = self.xdotool("getwindowgeometry", self.window)
         width, height = map(int, re.search(r"Geometry: (\d+)x(\d+)", geometry).groups())
-        return without_moves(self.act("windowsize", self.window, str(width + 160), str(height + 80)))
+        return without_moves(self.act("windowsize", self.window, str(width + 160), str(height + 80), made=2))
 
     def finish_run(self):
         """Types keys, each after the reports of the one before, until the
