@@ -124,6 +124,10 @@ constexpr KeyInfo kKeyEnter = {kVkReturn, 0x1C, 0x0D, 0};
 constexpr KeyInfo kKeyTab = {kVkTab, 0x0F, 0x09, 0};
 constexpr KeyInfo kKeyBackspace = {kVkBack, 0x0E, 0x08, 0};
 constexpr KeyInfo kKeyShiftTab = {kVkTab, 0x0F, 0x09, SHIFT_PRESSED};
+constexpr KeyInfo kKeyPause = {kVkPause, 0x45, 0, 0};
+// The Linux console's Macro key ("CSI M"): no console key means the same, so
+// it is a key with no code, as the keys a Windows keyboard lacks are.
+constexpr KeyInfo kKeyMacro = {0, 0, 0, 0};
 
 // What an unknown or malformed sequence stands as: a key with no code and no
 // character, so the monitor still shows that something arrived.
@@ -327,7 +331,7 @@ constexpr KittyFunctionalKey kKittyFunctionalKeys[] = {
     {57359, {kVkScroll, 0x46, 0, 0}, 0},
     {57360, {kVkNumLock, 0x45, 0, ENHANCED_KEY}, 0},
     {57361, {kVkSnapshot, 0x37, 0, ENHANCED_KEY}, 0},
-    {57362, {kVkPause, 0x45, 0, 0}, 0},
+    {57362, kKeyPause, 0},
     {57363, {kVkApps, 0x5D, 0, ENHANCED_KEY}, 0},
     {57376, FunctionKey(13), 0},
     {57377, FunctionKey(14), 0},

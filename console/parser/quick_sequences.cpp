@@ -223,7 +223,8 @@ QuickTaken ParseQuickSgrMouse(InputParserState *pState, const uint8_t *pb, size_
     // Every SGR report with numbers of plain length is read here; the rest
     // (zero-padded numbers, other shapes) is the general path's.
     MouseReport report;
-    const size_t cbSgr = cb >= kLongestQuickSgr ? ReadFarSgrMouse(pb, &report) : ReadSgrMouse<true>(pb, cb, &report);
+    const size_t cbSgr =
+        cb >= kLongestQuickSgr ? ReadFarSgrMouse(pb, &report) : ReadSgrMouse<true>(pb, cb, &report);
     if (cbSgr == 0)
         return kNotQuick;
     const bool fRecord = ApplyMouseReport(pState, report, true, msNow, pirOut);
@@ -236,7 +237,8 @@ constexpr size_t kLongestQuickNumbered = 2 + kMaxQuickParams * (kMaxQuickDigits 
 
 // "CSI n[;P] ~", "CSI 1;P X", "SS3 P X": up to three plain numbers. With
 // kNearEnd false the longest such sequence fits in the bytes.
-template <bool kNearEnd> QuickTaken ParseQuickNumbered(bool fCsi, const uint8_t *pb, size_t cb, INPUT_RECORD *pirOut)
+template <bool kNearEnd>
+QuickTaken ParseQuickNumbered(bool fCsi, const uint8_t *pb, size_t cb, INPUT_RECORD *pirOut)
 {
     size_t i = 2;
     uint32_t rgParam[kMaxQuickParams];
@@ -252,7 +254,8 @@ template <bool kNearEnd> QuickTaken ParseQuickNumbered(bool fCsi, const uint8_t 
             uValue = uValue * 10 + uDigit;
         }
         // Every number here has digits: no numbers at all is the other shape.
-        if (i == iStart || i - iStart > kMaxQuickDigits || (kNearEnd && i == cb) || cParams == kMaxQuickParams)
+        if (i == iStart || i - iStart > kMaxQuickDigits || (kNearEnd && i == cb) ||
+            cParams == kMaxQuickParams)
             return kNotQuick;
         rgParam[cParams++] = uValue;
         if (pb[i] != ';')
@@ -296,6 +299,9 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
         // "CSI X" and "SS3 X": a key named by its final byte alone, or a
         // focus report. Keys that are true key events are the general
         // path's.
+        // "CSI P" alone depends on the keyboard flags: the general path's.
+        if (fCsi && b2 == 'P')
+            return kNotQuick;
         const QuickKey &quick = kQuickFinals[fCsi][b2 - 0x40u];
         const bool fKey = quick.key.wVk != 0;
         if (quick.cPlain != 0 && !(fKey && fKeyEvents)) {

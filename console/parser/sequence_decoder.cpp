@@ -31,8 +31,12 @@ void DecodeByteMouseReport(const SequenceFrame &frame, const uint8_t *pb, size_t
         pDecoded->kind = SequenceKind::kNeedMore;
         return;
     case ParseStatus::kInvalid:
-        pDecoded->kind = SequenceKind::kUnknown;
-        break;
+        // A report's bytes come in one write, so "CSI M" that no report
+        // follows is the Linux console's Macro key, and what came after it
+        // is input of its own.
+        pDecoded->kind = SequenceKind::kKey;
+        pDecoded->stroke = StrokeFromKey(kKeyMacro);
+        return;
     }
     pDecoded->cb = cbHead + cbTaken;
 }
@@ -98,6 +102,15 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
             pDecoded->fFocusIn = frame.bFinal == 'I';
         }
         return;
+    case Csi('P'):
+        // "CSI P" alone is the Linux console's Pause; kitty, once its flags
+        // are in force, sends F1 so.
+        if (params.cParams == 0 && uKeyboardFlags == 0) {
+            pDecoded->kind = SequenceKind::kKey;
+            *pStroke = StrokeFromKey(kKeyPause);
+            return;
+        }
+        break;
     case Csi('R'):
         // "CSI 1;P R" is F3 with modifiers; any other row is a cursor
         // position report, which is nobody's key.
