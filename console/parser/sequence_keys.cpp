@@ -103,9 +103,13 @@ SequenceKind KeyFromCodePoint(uint32_t cp, uint32_t cpShifted, const Modifiers &
                                                                 : ShiftedAscii(static_cast<uint8_t>(cp));
             }
         } else if (const KittyFunctionalEntry *pEntry = FindKittyFunctionalKey(cp)) {
-            // A modifier key alone is a true event; as a stroke it has no meaning.
-            if (pEntry->dwOwnBit == 0)
-                key = pEntry->key;
+            // A modifier key alone is a true event; as a stroke it has no
+            // meaning. Any other key is one, with a code or without.
+            if (pEntry->dwOwnBit == 0) {
+                *pStroke = StrokeFromKey(pEntry->key);
+                pStroke->dwState |= dwMods;
+                return SequenceKind::kKey;
+            }
         } else if (cp > 0x7F && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) &&
                    !(cp >= 0xE000 && cp <= 0xF8FF)) {
             // Text with no US key: no key code, as for typed text.
@@ -185,7 +189,11 @@ SequenceKind DecodeWin32InputKey(const CsiParams &params, KeyEvent *pEvent)
         if (rgField[i] > rgMax[i])
             return SequenceKind::kUnknown;
     }
-    *pEvent = {static_cast<BOOL>(rgField[3]), static_cast<WORD>(rgField[5]), static_cast<WORD>(rgField[0]),
-               static_cast<WORD>(rgField[1]),  rgField[2],                    rgField[4]};
+    *pEvent = {static_cast<BOOL>(rgField[3]),
+               static_cast<WORD>(rgField[5]),
+               static_cast<WORD>(rgField[0]),
+               static_cast<WORD>(rgField[1]),
+               rgField[2],
+               rgField[4]};
     return SequenceKind::kKeyEvent;
 }
