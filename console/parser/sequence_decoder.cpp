@@ -55,6 +55,13 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
     const uint32_t id = frame.uId;
     if (id == Csi('M') && frame.cbParams == 0)
         return DecodeByteMouseReport(frame, pb, cb, fNoMoreBytes, pDecoded);
+    // Primary device attributes, whatever its numbers: a terminal may list
+    // more features, or give them sub-parameters, than a key would ever have.
+    if (id == CsiPrivate('?', 'c')) {
+        pDecoded->kind = SequenceKind::kReply;
+        pDecoded->reply = {ReplyKind::kDeviceAttributes, 0, 0};
+        return;
+    }
 
     if (!frame.fParamsValid)
         return;
@@ -119,10 +126,6 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
             return;
         }
         break;
-    case CsiPrivate('?', 'c'): // primary device attributes
-        pDecoded->kind = SequenceKind::kReply;
-        pDecoded->reply = {ReplyKind::kDeviceAttributes, 0, 0};
-        return;
     case CsiPrivate('?', 'u'): // kitty keyboard flags
         pDecoded->kind = SequenceKind::kNoRecords;
         if (params.cParams <= 1 && !HasSubParams(params, 0)) {

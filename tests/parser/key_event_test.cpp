@@ -260,4 +260,34 @@ TEST(TerminalReplies, AreNotedAndMakeNoRecords)
     EXPECT_FALSE(state.replies.fWin32InputMode);
 }
 
+TEST(TerminalReplies, DeviceAttributesOfAnyShapeAreAReply)
+{
+    std::string many = "?62";
+    for (int i = 1; i <= 40; ++i)
+        many += ";" + std::to_string(i);
+    const std::pair<const char *, std::string> rgReplies[] = {
+        {"17 parameters", "?62;1;2;3;4;6;9;15;16;17;18;21;22;28;29;42;44c"},
+        {"many parameters", many + "c"},
+        {"a sub-parameter", "?62:1;22c"},
+        {"more sub-parameters than a key has", "?62:1:2:3;22c"},
+        {"no parameters", "?c"},
+        {"empty parameters", "?;;c"},
+    };
+    for (const auto &reply : rgReplies) {
+        SCOPED_TRACE(reply.first);
+        const std::string bytes = Csi(reply.second);
+        // No records, and nothing after it is lost.
+        EXPECT_EQ(FindSplitMismatch(bytes + "x", Char('x')), "");
+        InputParserState state;
+        InitInputParser(&state);
+        INPUT_RECORD rgir[kMaxRecordsPerInput];
+        const ParseResult result = ParseInputBytes(&state, reinterpret_cast<const uint8_t *>(bytes.data()),
+                                                   bytes.size(), true, 0, rgir);
+        EXPECT_EQ(result.status, ParseStatus::kComplete);
+        EXPECT_EQ(result.cbConsumed, bytes.size());
+        EXPECT_EQ(result.cRecords, 0u);
+        EXPECT_TRUE(state.replies.fDeviceAttributes);
+    }
+}
+
 } // namespace
