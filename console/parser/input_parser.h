@@ -35,16 +35,12 @@ bool IsInputUnfinished(const InputParserState &state);
 // is input of its own.
 void EndInputAfterPause(InputParserState *pState);
 
-// Parses the one key, report or character at the front of pbInput and writes
-// its records to pirOut, which has room for kMaxRecordsPerInput records.
-// fNoMoreBytes says that no byte follows within the wait, so an incomplete
-// start (a lone ESC, half a UTF-8 character) must be decided now; with it set
-// and cbInput > 0 the result is never kNeedMore. msNow is a millisecond clock
-// reading (it may wrap) used only for double clicks.
+// Parses the one key, report or character at the front of pbInput by the
+// general grammar and writes its records to pirOut, which has room for
+// kMaxRecordsPerInput records. fNoMoreBytes says that no byte follows within
+// the wait, so an incomplete start (a lone ESC, half a UTF-8 character) must
+// be decided now; with it set and cbInput > 0 the result is never kNeedMore.
+// msNow is a millisecond clock reading (it may wrap) used only for double
+// clicks. The loop over a buffer (ParseInputBuffer) has the one fast path.
 ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
                             bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut);
-
-// The same, through the general grammar alone: no quick path for the common
-// shapes. The parser tests and the fuzzer check that both give the same.
-ParseResult ParseInputBytesGeneral(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
-                                   bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut);
