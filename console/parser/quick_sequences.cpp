@@ -19,13 +19,6 @@ constexpr size_t kMaxQuickDigits = 7;
 
 constexpr QuickTaken kNotQuick = {0, 0};
 
-// The CSI finals the general path gives a meaning of their own; every other
-// final names a key through kCsiFinalIndex.
-constexpr bool IsSpecialCsiFinal(uint8_t b)
-{
-    return b == '~' || b == '^' || b == '@' || b == 'u' || b == 'M' || b == 'I' || b == 'O' || b == 'R';
-}
-
 // What the shortcut makes of a final byte or a tilde number, made at compile
 // time: the key (wVk 0 for none, and for what is the general path's), and
 // the records of the sequence with no numbers when they are a fixed copy:
@@ -68,13 +61,11 @@ using QuickFinalTable = std::array<QuickKey, kFinalIndexSize>;
 constexpr QuickFinalTable BuildQuickFinals(bool fCsi)
 {
     QuickFinalTable rgQuick{};
-    for (size_t i = 0; i < kFinalIndexSize; ++i) {
-        const uint8_t bFinal = static_cast<uint8_t>(0x40 + i);
-        // The Linux console's "CSI [ X" is the general path's too.
-        if (fCsi && (IsSpecialCsiFinal(bFinal) || bFinal == kLinuxPrefix))
-            continue;
+    // The general decoder's own tables: a final it gives a meaning of its own
+    // ("CSI M", "CSI u", "CSI ~", "CSI [") has no key in them, and "CSI R"
+    // is F3 both ways. Every parser test and the fuzzer compare the two.
+    for (size_t i = 0; i < kFinalIndexSize; ++i)
         rgQuick[i] = MakeQuickKey(fCsi ? kCsiFinalIndex[i] : kSs3FinalIndex[i]);
-    }
     if (fCsi) {
         rgQuick['I' - 0x40] = MakeQuickFocus(true);
         rgQuick['O' - 0x40] = MakeQuickFocus(false);
