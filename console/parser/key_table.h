@@ -325,6 +325,8 @@ struct KittyFunctionalKey {
 };
 
 constexpr uint32_t kKittyFirstFunctional = 57358;
+// The keypad's Begin (5 with Num Lock off), also sent as "CSI 57427 ~".
+constexpr uint32_t kKittyKeypadBegin = 57427;
 
 // clang-format off
 constexpr KittyFunctionalKey kKittyFunctionalKeys[] = {
@@ -385,7 +387,7 @@ constexpr KittyFunctionalKey kKittyFunctionalKeys[] = {
     {57424, {kVkEnd, 0x4F, 0, 0}, 0},
     {57425, {kVkInsert, 0x52, 0, 0}, 0},
     {57426, {kVkDelete, 0x53, 0, 0}, 0},
-    {57427, kKeyClear, 0},                       // keypad Begin
+    {kKittyKeypadBegin, kKeyClear, 0},
     {57428, {kVkMediaPlayPause, 0x22, 0, ENHANCED_KEY}, 0}, // media play
     {57429, {kVkMediaPlayPause, 0x22, 0, ENHANCED_KEY}, 0}, // media pause
     {57430, {kVkMediaPlayPause, 0x22, 0, ENHANCED_KEY}, 0},

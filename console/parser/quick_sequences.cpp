@@ -9,7 +9,7 @@
 #include "console/parser/key_table.h"
 #include "console/parser/mouse_decoder.h"
 #include "console/parser/sequence_framing.h"
-#include "console/parser/sequence_keys.h"
+#include "console/parser/key_reports.h"
 
 namespace {
 
