@@ -7,13 +7,13 @@
 #include <cstdint>
 
 #include "console/console_api.h"
+#include "console/parser/key_strokes.h"
 #include "console/parser/parse_status.h"
 #include "console/parser/parser_state.h"
 
-// Most records one call can make: a character outside the BMP typed with
-// Shift, Alt and Ctrl is two UTF-16 units, each a down/up pair wrapped in
-// three modifier pairs.
-constexpr size_t kMaxRecordsPerInput = 16;
+// Most records one call can make: a key stroke's (a true key event makes
+// two at most, a mouse or focus report one).
+constexpr size_t kMaxRecordsPerInput = kMaxKeyStrokeRecords;
 
 // The most bytes a caller holds unparsed: the console reader's buffer. A
 // caller whose buffer is full is never asked to wait for more.

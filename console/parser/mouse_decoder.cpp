@@ -124,7 +124,7 @@ bool DecodeSgrMouse(const CsiParams &params, bool fRelease, MouseReport *pReport
 {
     if (!DecodeCoordinates(params, pReport))
         return false;
-    if (params.rgValue[0][0] > 255)
+    if (params.rgValue[0][0] > kMaxButtonCode)
         return false;
     pReport->uCode = params.rgValue[0][0];
     pReport->fSgrRelease = fRelease;
@@ -136,7 +136,7 @@ bool DecodeUrxvtMouse(const CsiParams &params, MouseReport *pReport)
     if (!DecodeCoordinates(params, pReport))
         return false;
     const uint32_t uCb = params.rgValue[0][0];
-    if (uCb < kByteOffset || uCb > 255 + kByteOffset)
+    if (uCb < kByteOffset || uCb > kMaxButtonCode + kByteOffset)
         return false;
     pReport->uCode = uCb - kByteOffset;
     pReport->fSgrRelease = false;

@@ -133,7 +133,7 @@ template <size_t kMaxDigits> const uint8_t *ReadFarSgrNumber(const uint8_t *p, u
 
 bool IsSgrMouseInRange(uint32_t uCode, uint32_t uColumn, uint32_t uRow)
 {
-    return uCode <= 255 && uColumn - 1 < kMaxCoordinate && uRow - 1 < kMaxCoordinate;
+    return uCode <= kMaxButtonCode && uColumn - 1 < kMaxCoordinate && uRow - 1 < kMaxCoordinate;
 }
 
 // "CSI < b;x;y M|m" with a button of up to three digits and positions of up
