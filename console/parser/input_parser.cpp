@@ -248,8 +248,12 @@ void EndInputAfterPause(InputParserState *pState)
     pState->fDiscarding = false;
 }
 
-ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
-                            bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut)
+// Out of line: inlined into the loop over a buffer, it leaves the loop's
+// text path short of registers (about 2% more instructions on the text and
+// sequence streams of the benchmark).
+[[gnu::noinline]] ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput,
+                                              size_t cbInput, bool fNoMoreBytes, uint32_t msNow,
+                                              INPUT_RECORD *pirOut)
 {
     if (cbInput == 0)
         return NeedMore();

@@ -121,7 +121,8 @@ bool ReadKeyOfTable(const KeyInfo &key, const KeyModifiers &mods, KeyReport *pRe
 {
     if (!mods.fValid || key.wVk == 0)
         return false;
-    *pReport = KeyReport{};
+    // A key of the tables: no code, text or other layout to it.
+    pReport->dwOwnBit = 0;
     FillReport(key, mods, key.wch, pReport);
     return true;
 }
@@ -135,10 +136,10 @@ bool ReadKittyKeyReport(const CsiParams &params, KeyReport *pReport)
     const KeyModifiers mods = ReadKeyModifiers(params, 1);
     if (!mods.fValid)
         return false;
-    *pReport = KeyReport{};
     pReport->uCode = params.rgValue[0][0];
     pReport->cpShifted = params.rgcFields[0] >= 2 ? params.rgValue[0][1] : 0;
     pReport->cpBase = params.rgcFields[0] >= 3 ? params.rgValue[0][2] : 0;
+    pReport->cpText = 0;
     if (params.cParams == 3) {
         if (params.rgfEmpty[2] || !IsTextCodePoint(params.rgValue[2][0]))
             return false;
@@ -158,8 +159,10 @@ bool ReadTildeKeyReport(const CsiParams &params, KeyReport *pReport)
         const KeyModifiers mods = ReadKeyModifiers(params, 1);
         if (!mods.fValid)
             return false;
-        *pReport = KeyReport{};
         pReport->uCode = params.rgValue[2][0];
+        pReport->cpShifted = 0;
+        pReport->cpBase = 0;
+        pReport->cpText = 0;
         return ReadCodeKey(mods, pReport);
     }
     if (params.cParams > 2)
