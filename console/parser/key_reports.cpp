@@ -189,7 +189,8 @@ bool ReadFinalByteKeyReport(const KeyInfo &key, const CsiParams &params, KeyRepo
 
 KeyReport PressedKeyReport(const KeyInfo &key, DWORD dwMods)
 {
-    KeyReport report{};
+    KeyReport report;
+    report.dwOwnBit = 0;
     FillReport(key, {true, kKeyEventPress, dwMods}, key.wch, &report);
     return report;
 }

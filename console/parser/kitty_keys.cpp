@@ -22,8 +22,11 @@ SequenceKind DecodeKittyKeyEvent(const SequenceFrame &frame, KeyEvent *pEvent)
 
 bool IsKittyKeyReport(const SequenceFrame &frame)
 {
-    if (!IsCsiIntroducer(frame.bIntroducer) || frame.bPrefix != 0 || frame.bIntermediate != 0 ||
-        frame.fMalformed || !frame.fParamsValid)
+    // A CSI with no private marker and no intermediate (strings, which share
+    // the id's introducer bit, have no numbers), in one look at its id.
+    constexpr uint32_t kFinalBits = 0x7F;
+    static_assert(SequenceId('[', 0, 0, 0) == 0, "a plain CSI's id is its final byte");
+    if ((frame.uId & ~kFinalBits) != 0 || !frame.fParamsValid)
         return false;
     if (frame.bFinal == 'u' || frame.bFinal == '~')
         return true;
