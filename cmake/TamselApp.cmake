@@ -1,13 +1,14 @@
 # tamsel_add_app(NAME REPORTS): one deliverable, from the shared monitor
 # sources, the profile and resources in apps/NAME, and the given reports
-# library, linked against the platform's console (kernel32 on Windows, the
-# Unix console layer elsewhere), and installed.
+# library, linked against the platform's console (kernel32 and the facts
+# beside its records on Windows, the Unix console layer elsewhere), and
+# installed.
 include(GNUInstallDirs)
 
 function(tamsel_add_app name reports)
   set(dir ${PROJECT_SOURCE_DIR}/apps/${name})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/monitor/main.cpp ${dir}/variant_profile.cpp)
-  target_link_libraries(${name} PRIVATE tamsel_run ${reports})
+  target_link_libraries(${name} PRIVATE tamsel_run ${reports} tamsel_console)
   if(WIN32)
     # The manifest and the version resource carry the project's version.
     set(manifest ${CMAKE_CURRENT_BINARY_DIR}/${name}.manifest)
@@ -19,7 +20,6 @@ function(tamsel_add_app name reports)
     # Shipped as a folder of its own: the programs beside their README.
     install(TARGETS ${name} RUNTIME DESTINATION .)
   else()
-    target_link_libraries(${name} PRIVATE tamsel_console)
     install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
   if(MSVC)

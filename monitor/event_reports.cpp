@@ -27,59 +27,72 @@ bool DispatchInputRecord(const INPUT_RECORD &irRecord, const VariantProfile &pro
     }
 }
 
+const wchar_t *KeyActionText(const KEY_EVENT_RECORD &ker)
+{
+    return ker.bKeyDown ? L"key pressed\n" : L"key released\n";
+}
+
 void ReportKeyEvent(KEY_EVENT_RECORD ker)
 {
-    wprintf(L"Key event: ");
-    if (ker.bKeyDown)
-        wprintf(L"key pressed\n");
-    else
-        wprintf(L"key released\n");
+    wprintf(kKeyEventText);
+    wprintf(KeyActionText(ker));
 }
 
 #ifdef TAMSEL_REPORT_MOUSE
-void ReportMouseEvent(MOUSE_EVENT_RECORD mer)
+void GetMouseReportTexts(const MOUSE_EVENT_RECORD &mer, const wchar_t **ppszButton,
+                         const wchar_t **ppszAction)
 {
-    wprintf(L"Mouse event: ");
+    *ppszButton = L"";
     // Both fields are compared as whole values: a state with two buttons, or
     // flags with two bits, match none of the named cases.
     switch (mer.dwEventFlags) {
     case 0:
     case DOUBLE_CLICK:
         if (mer.dwButtonState == FROM_LEFT_1ST_BUTTON_PRESSED)
-            wprintf(L"left button ");
+            *ppszButton = L"left button ";
         else if (mer.dwButtonState == FROM_LEFT_2ND_BUTTON_PRESSED)
-            wprintf(L"middle button ");
+            *ppszButton = L"middle button ";
         else if (mer.dwButtonState == RIGHTMOST_BUTTON_PRESSED)
-            wprintf(L"right button ");
+            *ppszButton = L"right button ";
         else
-            wprintf(L"button ");
+            *ppszButton = L"button ";
 
         if (mer.dwEventFlags == DOUBLE_CLICK)
-            wprintf(L"double click\n");
+            *ppszAction = L"double click\n";
         else if (mer.dwButtonState == 0)
-            wprintf(L"up\n");
+            *ppszAction = L"up\n";
         else
-            wprintf(L"down\n");
+            *ppszAction = L"down\n";
         break;
     case MOUSE_MOVED:
-        wprintf(L"mouse moved\n");
+        *ppszAction = L"mouse moved\n";
         break;
     case MOUSE_WHEELED:
-        wprintf(L"vertical mouse wheel\n");
+        *ppszAction = L"vertical mouse wheel\n";
         break;
     case MOUSE_HWHEELED:
-        wprintf(L"horizontal mouse wheel\n");
+        *ppszAction = L"horizontal mouse wheel\n";
         break;
     default:
-        wprintf(L"unknown\n");
+        *ppszAction = L"unknown\n";
         break;
     }
+}
+
+void ReportMouseEvent(MOUSE_EVENT_RECORD mer)
+{
+    const wchar_t *pszButton;
+    const wchar_t *pszAction;
+    GetMouseReportTexts(mer, &pszButton, &pszAction);
+    wprintf(kMouseEventText);
+    if (*pszButton != L'\0')
+        wprintf(pszButton);
+    wprintf(pszAction);
 }
 #endif
 
 void ReportResizeEvent(WINDOW_BUFFER_SIZE_RECORD wbsr)
 {
-    wprintf(L"Resize event\n");
-    wprintf(L"Console screen buffer is %d columns by %d rows.\n", static_cast<int>(wbsr.dwSize.X),
-            static_cast<int>(wbsr.dwSize.Y));
+    wprintf(kResizeEventText);
+    wprintf(kBufferSizeFormat, static_cast<int>(wbsr.dwSize.X), static_cast<int>(wbsr.dwSize.Y));
 }

@@ -1,8 +1,8 @@
-#include "monitor/monitor_run.h"
+#include "monitor/run_options.h"
 #include "monitor/variant_profile.h"
 
-// tamsel takes no arguments and reads no environment.
-int main()
+// tamsel reads its options and no environment.
+int main(int argc, char **argv)
 {
-    return RunMonitor(kVariantProfile);
+    return MonitorMain(argc, argv, kVariantProfile);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/console_api.h"
+#include "monitor/report_view.h"
 #include "monitor/variant_profile.h"
 
 constexpr DWORD kRecordsPerRead = 128;
@@ -12,6 +13,9 @@ constexpr int kLastPassIndex = 100; // passes 0..100: 101 reads
 // output could not be written; every failure ends the process through
 // FailAndExit instead.
 int RunMonitor(const VariantProfile &profile);
+// The same run, written in the given view. The detail and JSON views also
+// read the mode back once it is set, to say what the console granted.
+int RunMonitorInView(const VariantProfile &profile, ReportView view);
 
 // Writes the text on a line of its own, puts the saved mode back if one was
 // read, and ends the process with status 1.

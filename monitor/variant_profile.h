@@ -5,8 +5,9 @@
 #include "console/console_api.h"
 
 struct VariantProfile {
-    DWORD inputMode;  // the mode word passed to SetConsoleMode for the run
-    bool reportMouse; // whether MOUSE_EVENT records are reported
+    DWORD inputMode;           // the mode word passed to SetConsoleMode for the run
+    bool reportMouse;          // whether MOUSE_EVENT records are reported
+    const wchar_t *pszProgram; // the program's name, for its usage and version
 };
 
 // Defined by each deliverable in apps/<name>/variant_profile.cpp.

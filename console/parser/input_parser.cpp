@@ -140,6 +140,9 @@ ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decode
     case SequenceKind::kReply:
         NoteReply(pState, decoded.reply);
         return MakeResult(ParseStatus::kComplete, decoded.cb, 0);
+    case SequenceKind::kPasteMarker:
+        pState->fPasteOpen = decoded.fPasteStart;
+        return MakeResult(ParseStatus::kComplete, decoded.cb, 0);
     case SequenceKind::kUnknown:
         return EmitUnknown(decoded.cb, pirOut);
     case SequenceKind::kNeedMore:
@@ -241,6 +244,11 @@ void InitInputParser(InputParserState *pState)
 bool IsInputUnfinished(const InputParserState &state)
 {
     return state.fDiscarding;
+}
+
+bool IsPasteOpen(const InputParserState &state)
+{
+    return state.fPasteOpen;
 }
 
 void EndInputAfterPause(InputParserState *pState)

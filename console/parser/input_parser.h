@@ -31,6 +31,9 @@ void InitInputParser(InputParserState *pState);
 // True while an input whose bytes were all taken has not ended yet (the
 // tail of an over-long sequence): the wait for its next byte still runs.
 bool IsInputUnfinished(const InputParserState &state);
+// True between the start of a bracketed paste and its end: the terminal is
+// still sending what was pasted.
+bool IsPasteOpen(const InputParserState &state);
 // No byte came within the wait: that input has ended, and what comes next
 // is input of its own.
 void EndInputAfterPause(InputParserState *pState);

@@ -20,8 +20,9 @@ enum class SequenceKind {
     kKeyEvent, // one true key event from the terminal, a record as it stands
     kMouse,
     kFocus,
-    kNoRecords, // strings, key releases, replies no one asks about: taken, nothing to report
-    kReply,     // an answer to one of the layer's questions: noted in the parser state
-    kUnknown,   // taken; stands as the unknown key
-    kNeedMore,  // the raw bytes of an X10 mouse report are still coming
+    kNoRecords,   // strings, key releases, replies no one asks about: taken, nothing to report
+    kReply,       // an answer to one of the layer's questions: noted in the parser state
+    kPasteMarker, // the start or the end of a bracketed paste: noted, nothing to report
+    kUnknown,     // taken; stands as the unknown key
+    kNeedMore,    // the raw bytes of an X10 mouse report are still coming
 };

@@ -1,5 +1,6 @@
 // What the parser carries from one input to the next: the mouse buttons held
-// and the double-click tracker, and the discard of an over-long sequence.
+// and the double-click tracker, the discard of an over-long sequence, and
+// whether a bracketed paste is under way.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,7 @@ struct InputParserState {
     uint32_t msLastPress;
     bool fDiscarding;       // inside an over-long sequence that is being thrown away
     bool fDiscardingString; // ... and it is a string (OSC, DCS, APC), not a CSI
+    bool fPasteOpen;        // a bracketed paste has begun and not ended
     // The kitty keyboard flags in force, as the last flags reply gave them:
     // keys after that reply are in its encoding. With kKeyboardEventTypes a
     // key report is one true event (press, repeat, release), not a stroke.

@@ -72,7 +72,9 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
     case Csi('~'):
         if (params.cParams == 1 &&
             (params.rgValue[0][0] == kBracketedPasteStart || params.rgValue[0][0] == kBracketedPasteEnd)) {
-            pDecoded->kind = SequenceKind::kNoRecords; // paste arrives as the keys it holds
+            // The paste itself arrives as the keys it holds.
+            pDecoded->kind = SequenceKind::kPasteMarker;
+            pDecoded->fPasteStart = params.rgValue[0][0] == kBracketedPasteStart;
             return;
         }
         pDecoded->kind = DecodeTildeKey(params, pStroke);
@@ -174,6 +176,7 @@ DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, si
     decoded.cb = frame.cbSequence;
     decoded.fSgrMouse = false;
     decoded.fFocusIn = false;
+    decoded.fPasteStart = false;
     decoded.reply = {ReplyKind::kDeviceAttributes, 0, 0};
     if (IsStringIntroducer(frame.bIntroducer)) {
         decoded.kind = SequenceKind::kNoRecords;

@@ -26,6 +26,7 @@ struct DecodedSequence {
     MouseReport mouse;
     bool fSgrMouse;
     bool fFocusIn;
+    bool fPasteStart; // for kPasteMarker: the start, not the end
     TerminalReply reply;
     KeyEvent keyEvent; // for kKeyEvent
 };

@@ -1,5 +1,7 @@
 #include "console/console_api.h"
 
+#include <cstdio>
+
 #include <unistd.h>
 
 #include "console/unix/input_reader.h"
@@ -46,8 +48,12 @@ BOOL SetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode)
         return FALSE;
     // The mode found is always taken back, and then exactly as it was found,
     // even one no caller could set (echo without line input).
-    if (dwMode == FoundInputMode())
+    // What was reported goes out before: once the settings are back, a key
+    // may raise a signal that would end the process with it unwritten.
+    if (dwMode == FoundInputMode()) {
+        fflush(stdout);
         return RestoreTerminal() ? TRUE : FALSE;
+    }
     // A refused word changes nothing.
     if (!IsInputModeAccepted(dwMode))
         return FALSE;

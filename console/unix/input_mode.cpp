@@ -61,7 +61,7 @@ unsigned TrackingForInputMode(DWORD dwMode)
 {
     if (dwMode & ENABLE_LINE_INPUT)
         return 0;
-    unsigned track = kTrackFocus;
+    unsigned track = kTrackFocus | kTrackPaste;
     if (dwMode & ENABLE_MOUSE_INPUT)
         track |= kTrackMouse;
     return track;

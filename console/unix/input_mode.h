@@ -14,14 +14,15 @@ constexpr DWORD kKnownInputModeBits = 0x03FF;
 // back as they were set.
 constexpr DWORD kTermiosModeBits = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
 
-// Reports the layer asks the terminal for, as a set of bits: mouse and
-// focus as the mode asks, and the keyboard protocol the terminal was found
+// Reports the layer asks the terminal for, as a set of bits: mouse, focus
+// and bracketed paste as the mode asks, and the keyboard protocol the terminal was found
 // to speak (win32-input-mode, or an entry of its own on the kitty keyboard
 // flags stack).
 constexpr unsigned kTrackMouse = 1;
 constexpr unsigned kTrackFocus = 2;
 constexpr unsigned kTrackWin32Input = 4;
 constexpr unsigned kTrackKittyKeyboard = 8;
+constexpr unsigned kTrackPaste = 16;
 constexpr unsigned kTrackKeyboard = kTrackWin32Input | kTrackKittyKeyboard;
 
 // False for a word SetConsoleMode refuses: an unknown bit, or echo without
@@ -39,6 +40,6 @@ termios TermiosForInputMode(const termios &tioFound, DWORD dwMode);
 // (tcsetattr succeeds when any part of the change took).
 bool IsTermiosApplied(const termios &tioWanted, const termios &tioRead);
 
-// Mouse and focus reports come only with line input off: in line mode the
-// terminal's line editor would take them as typed text.
+// Mouse and focus reports and paste markers come only with line input off:
+// in line mode the terminal's line editor would take them as typed text.
 unsigned TrackingForInputMode(DWORD dwMode);

@@ -140,6 +140,7 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
         HandleSignalEvents();
         ParseBufferedInput(false);
         HandOverTerminalReplies();
+        NoteReaderInput(&parserState, abInput + ibFirst, cbBuffered);
         if (queue.cRecords > 0) {
             *pcRead = static_cast<DWORD>(TakeRecords(&queue, pirOut, cMax));
             return true;

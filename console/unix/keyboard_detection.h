@@ -1,6 +1,5 @@
 // What the terminal's answers to the layer's questions say: which keyboard
-// protocol to turn on for true key events, and where the answers end. Pure:
-// no descriptor, no clock.
+// protocol to turn on for true key events. Pure: no descriptor, no clock.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +21,3 @@ constexpr int kDetectWaitMs = 1000;
 // otherwise the kitty keyboard flags where the terminal answered their
 // query, otherwise none.
 unsigned KeyboardTrackingForReplies(const TerminalReplies &replies);
-
-// Looks for a primary device attributes reply ("CSI ? 62 ; 22 c") in input
-// that is otherwise thrown away, read by read: pScan carries a reply cut
-// between two reads. Signal handlers call it.
-struct DeviceAttributesScan {
-    int iState;
-};
-bool ScanForDeviceAttributes(DeviceAttributesScan *pScan, const uint8_t *pb, size_t cb);

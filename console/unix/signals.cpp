@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "console/unix/fd_placement.h"
+#include "console/unix/report_file.h"
 #include "console/unix/terminal.h"
 
 namespace {
@@ -13,8 +14,8 @@ namespace {
 // moment: the terminal goes back first. (SIGXFSZ is the kernel's, when a
 // redirected report passes the file size limit.)
 constexpr int kOutsideEndingSignals[] = {
-    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
-    SIGIO,
+    SIGTERM,   SIGHUP,    SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -28,6 +29,8 @@ constexpr int kOutsideEndingSignals[] = {
 // Signals whose default ends the process and that a fault of the process
 // itself raises; they are never held back, as a fault cannot wait.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// The signals a terminal raises from keys while ISIG is on.
+constexpr int kKeyboardSignals[] = {SIGINT, SIGQUIT, SIGTSTP};
 
 bool fInstalled = false;
 bool fWindowSignalHandled = false;
@@ -35,6 +38,8 @@ int fdWakeRead = -1;
 volatile sig_atomic_t fdWakeWrite = -1;
 volatile sig_atomic_t fWindowChanged = 0;
 volatile sig_atomic_t fContinued = 0;
+sigset_t setKeyboardHeld; // the keyboard signals the layer holds back, once a run is over
+bool fKeyboardHeld = false;
 
 // Calls fn for every real-time signal: they all end the process by default.
 template <typename Fn> void ForEachRealTimeSignal(Fn fn)
@@ -91,6 +96,7 @@ void OnEndingSignal(int sig)
 {
     const int errnoSaved = errno;
     RestoreTerminalFromSignal();
+    TrimCutReportLine();
     SetDisposition(sig, SIG_DFL);
     UnblockSignal(sig);
     raise(sig);
@@ -101,11 +107,17 @@ void OnStopSignal(int sig)
 {
     const int errnoSaved = errno;
     RestoreTerminalFromSignal();
-    SetDisposition(sig, SIG_DFL);
-    UnblockSignal(sig);
-    raise(sig);
+    // A continue that came while the terminal was put back waits, held back
+    // by this handler; a stop now would throw it away and never end. It
+    // cancels the stop instead, and its handler runs as this one returns.
+    sigset_t setPending;
+    if (sigpending(&setPending) != 0 || !sigismember(&setPending, SIGCONT)) {
+        SetDisposition(sig, SIG_DFL);
+        UnblockSignal(sig);
+        raise(sig);
+        SetDisposition(sig, OnStopSignal);
+    }
     // Continued: the reader puts the run's mode back, outside the handler.
-    SetDisposition(sig, OnStopSignal);
     fContinued = 1;
     WakeReader();
     errno = errnoSaved;
@@ -212,6 +224,31 @@ unsigned TakeSignalEvents()
         events |= kSignalContinued;
     }
     return events;
+}
+
+void HoldKeyboardSignals(sigset_t *psetMask, const sigset_t &setPending)
+{
+    if (!fKeyboardHeld) {
+        sigemptyset(&setKeyboardHeld);
+        fKeyboardHeld = true;
+    }
+    for (int sig : kKeyboardSignals) {
+        if (sigismember(psetMask, sig) || sigismember(&setPending, sig))
+            continue;
+        sigaddset(psetMask, sig);
+        sigaddset(&setKeyboardHeld, sig);
+    }
+}
+
+void ReleaseKeyboardSignals(sigset_t *psetMask)
+{
+    if (!fKeyboardHeld)
+        return;
+    for (int sig : kKeyboardSignals) {
+        if (sigismember(&setKeyboardHeld, sig))
+            sigdelset(psetMask, sig);
+    }
+    fKeyboardHeld = false;
 }
 
 void BlockConsoleSignals(sigset_t *psetOld)

@@ -23,3 +23,11 @@ unsigned TakeSignalEvents();
 // state is being changed, so that a handler always sees that state whole.
 void BlockConsoleSignals(sigset_t *psetOld);
 void RestoreSignalMask(const sigset_t &setOld);
+
+// Once the settings found are back, keys raise SIGINT, SIGQUIT and SIGTSTP
+// again. Those the run's last input raises come after it is over and must
+// not change how it ends: adds them to the mask to restore, except those in
+// setPending (sent from elsewhere before) or already held. Released again to
+// the mask to restore when a run's mode goes back on.
+void HoldKeyboardSignals(sigset_t *psetMask, const sigset_t &setPending);
+void ReleaseKeyboardSignals(sigset_t *psetMask);

@@ -12,10 +12,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "console/unix/ending_input.h"
 #include "console/unix/fd_placement.h"
 #include "console/unix/input_mode.h"
 #include "console/unix/keyboard_detection.h"
+#include "console/unix/report_file.h"
 #include "console/unix/signals.h"
+#include "console/unix/terminal_write.h"
 #include "console/unix/tracking.h"
 
 namespace {
@@ -27,6 +30,10 @@ volatile sig_atomic_t fTermiosChanged = 0; // the terminal may differ from tioFo
 volatile sig_atomic_t trackingOn = 0;      // kTrack* reports the terminal was asked for
 volatile sig_atomic_t fRepliesAwaited = 0; // the keyboard questions are out, their answers not in
 volatile sig_atomic_t fKittyPopped = 0;    // the kitty flags were popped since the reader last looked
+// The terminal answered device attributes (to the first questions, or at an
+// ending): one more such question is answered too.
+volatile sig_atomic_t fAnswersDeviceAttributes = 0;
+volatile sig_atomic_t fReaderPasteOpen = 0; // the reader has read the start of a paste, not its end
 termios tioFound;
 timespec tsQuestionsAsked; // written before fRepliesAwaited is set
 
@@ -42,6 +49,10 @@ bool fExitRestoreRegistered = false;
 bool fDumbTerminal = false;   // TERM=dumb: the terminal understands no control sequence
 bool fQuestionsAsked = false; // once a run
 unsigned trackKeyboard = 0;   // the keyboard protocol the answers allow (kTrackKeyboard bits)
+// Where the reader stands, for an ending on the main line (NoteReaderInput).
+const InputParserState *pReaderState = nullptr;
+const uint8_t *pbReaderUnparsed = nullptr;
+size_t cbReaderUnparsed = 0;
 
 bool IsSameDevice(int fd, const struct stat &stInput)
 {
@@ -78,27 +89,13 @@ int OpenTerminalOfInput()
     return fd >= 0 ? fd : STDIN_FILENO;
 }
 
-// Writes all of the text; waits while the terminal's output is full.
-bool WriteToTerminal(const char *pch, size_t cch)
+// Writes all of the text that turns a report on. The wait for room has no
+// bound, but runs with the signal mask from before the layer's signals were
+// held back, so that an ending still ends the run while the terminal holds
+// its output: what is counted as on by then is what a handler turns off.
+bool WriteToTerminal(const char *pch, size_t cch, const sigset_t &setWait)
 {
-    while (cch > 0) {
-        ssize_t cbWritten = write(fdTerminal, pch, cch);
-        if (cbWritten > 0) {
-            pch += cbWritten;
-            cch -= static_cast<size_t>(cbWritten);
-        } else if (cbWritten < 0 && errno == EINTR) {
-            continue;
-        } else if (cbWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd pfd = {fdTerminal, POLLOUT, 0};
-            if (poll(&pfd, 1, -1) < 0 && errno != EINTR)
-                return false;
-            if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return WriteWithinWait(fdTerminal, pch, cch, -1, &setWait) == cch;
 }
 
 void MarkTrackingOn(unsigned track)
@@ -106,42 +103,55 @@ void MarkTrackingOn(unsigned track)
     trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) | track);
 }
 
-// Turns reports off, then on, until exactly trackWant is on. A report counts
-// as on from just before its sequence is written, so a signal arriving
-// meanwhile still turns it off; but the kitty flags count as pushed only
-// once the push is out whole, as a pop of ours without a push of ours would
-// take someone else's entry off the terminal's stack.
-bool SetTracking(unsigned trackWant)
+// Turns off what the terminal took the off text of, within a bound: a report
+// whose text did not get out whole still counts as on, for the next try.
+void TurnTrackingOff(unsigned trackOff)
 {
-    const unsigned trackOff = static_cast<unsigned>(trackingOn) & ~trackWant;
-    if (trackOff != 0) {
-        char achOff[kTrackingOffMaxChars];
-        WriteToTerminal(achOff, ComposeTrackingOff(trackOff, achOff));
-        trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) & ~trackOff);
-        if (trackOff & kTrackKittyKeyboard)
-            fKittyPopped = 1;
-    }
-    const unsigned trackOn = trackWant & ~static_cast<unsigned>(trackingOn);
+    if (trackOff == 0)
+        return;
+    const unsigned trackDone = WriteTrackingOff(fdTerminal, trackOff, kTerminalWriteWaitMs);
+    trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) & ~trackDone);
+    if (trackDone & kTrackKittyKeyboard)
+        fKittyPopped = 1;
+}
+
+// Turns reports off, then on, until exactly trackWant is on; those in
+// trackResend are turned on again even if on already. A report counts as on
+// from just before its sequence is written, so a signal arriving meanwhile
+// still turns it off; but the kitty flags count as pushed only once the push
+// is out whole, and are never pushed again while counted as pushed, as a pop
+// of ours without a push of ours would take someone else's entry off the
+// terminal's stack. setWait: the signal mask for the waits of the on text.
+bool SetTracking(unsigned trackWant, const sigset_t &setWait, unsigned trackResend = 0)
+{
+    TurnTrackingOff(static_cast<unsigned>(trackingOn) & ~trackWant);
+    const unsigned trackOn =
+        trackWant & (~static_cast<unsigned>(trackingOn) | (trackResend & ~kTrackKittyKeyboard));
     if (trackOn & kTrackMouse) {
         MarkTrackingOn(kTrackMouse);
-        if (!WriteToTerminal(kMouseOnSequence, sizeof(kMouseOnSequence) - 1))
+        if (!WriteToTerminal(kMouseOnSequence, sizeof(kMouseOnSequence) - 1, setWait))
+            return false;
+    }
+    if (trackOn & kTrackPaste) {
+        MarkTrackingOn(kTrackPaste);
+        if (!WriteToTerminal(kPasteOnSequence, sizeof(kPasteOnSequence) - 1, setWait))
             return false;
     }
     if (trackOn & kTrackFocus) {
         MarkTrackingOn(kTrackFocus);
-        if (!WriteToTerminal(kFocusOnSequence, sizeof(kFocusOnSequence) - 1))
+        if (!WriteToTerminal(kFocusOnSequence, sizeof(kFocusOnSequence) - 1, setWait))
             return false;
     }
     if (trackOn & kTrackWin32Input) {
         MarkTrackingOn(kTrackWin32Input);
-        if (!WriteToTerminal(kWin32InputOnSequence, sizeof(kWin32InputOnSequence) - 1))
+        if (!WriteToTerminal(kWin32InputOnSequence, sizeof(kWin32InputOnSequence) - 1, setWait))
             return false;
     }
     if (trackOn & kTrackKittyKeyboard) {
-        if (!WriteToTerminal(kKittyKeyboardPushSequence, sizeof(kKittyKeyboardPushSequence) - 1))
+        if (!WriteToTerminal(kKittyKeyboardPushSequence, sizeof(kKittyKeyboardPushSequence) - 1, setWait))
             return false;
         MarkTrackingOn(kTrackKittyKeyboard);
-        if (!WriteToTerminal(kKittyKeyboardQuery, sizeof(kKittyKeyboardQuery) - 1))
+        if (!WriteToTerminal(kKittyKeyboardQuery, sizeof(kKittyKeyboardQuery) - 1, setWait))
             return false;
     }
     return true;
@@ -203,14 +213,39 @@ int MsSince(const timespec &tsStart)
     return static_cast<int>((ts.tv_sec - tsStart.tv_sec) * 1000 + (ts.tv_nsec - tsStart.tv_nsec) / 1000000);
 }
 
+// Whether the terminal's answer to a question now would be read, not
+// echoed or held for a line: input is raw.
+bool IsInputRaw(int fd)
+{
+    termios tio;
+    return tcgetattr(fd, &tio) == 0 && !(tio.c_lflag & (ICANON | ECHO));
+}
+
+// Asks device attributes at an ending, where an answer is sure to come (the
+// terminal answered one before, or its answer to the first questions is
+// still awaited) and will be read. One try: true when the question went out
+// whole.
+bool AskEndingQuestion(int fd)
+{
+    if (fDumbTerminal || !(fAnswersDeviceAttributes || fRepliesAwaited) || !IsInputRaw(fd))
+        return false;
+    ssize_t cbWritten;
+    do {
+        cbWritten = write(fd, kEndingQuestion, sizeof(kEndingQuestion) - 1);
+    } while (cbWritten < 0 && errno == EINTR);
+    return cbWritten == static_cast<ssize_t>(sizeof(kEndingQuestion) - 1);
+}
+
 // A terminal may still be writing what was sent for the run (the rest of a
-// paste, mouse reports sent before tracking went off, answers to the
-// keyboard questions): read it and throw it away until the terminal has been
-// quiet for a while, so none of it reaches the shell. Answers still awaited
-// are awaited here too, until their device attributes come or their wait
-// is over. Only poll, read and clock_gettime: signal handlers call this.
+// paste, mouse reports sent before tracking went off, a key let go, answers
+// to the questions): read it through the parser and throw it away until
+// the terminal has been quiet for kDrainQuietMs, with every answer awaited
+// in and no paste open, for at most kDrainLimitMs. Answers to the first
+// questions are awaited until their wait is over; a terminal that has not
+// answered by then answers nothing, and nothing more is awaited of it. Only
+// poll, read, write, tcgetattr and clock_gettime: signal handlers call this.
 // Reading from the background would stop the process, so it is not tried.
-void DrainUnreadInput(int fd)
+void DrainUnreadInput(int fd, EndingInput *pInput)
 {
     const pid_t pgrp = tcgetpgrp(fd);
     if (pgrp >= 0 && pgrp != getpgrp())
@@ -222,28 +257,39 @@ void DrainUnreadInput(int fd)
     sigprocmask(SIG_BLOCK, &setTtin, &setOld);
     timespec tsStart;
     clock_gettime(CLOCK_MONOTONIC, &tsStart);
-    bool fAwaiting = fRepliesAwaited != 0;
-    DeviceAttributesScan scan = {0};
+    const bool fFirstAwaited = fRepliesAwaited != 0;
+    const unsigned cAwaited = (fFirstAwaited ? 1u : 0u) + (AskEndingQuestion(fd) ? 1u : 0u);
     for (;;) {
         const int msLeft = kDrainLimitMs - MsSince(tsStart);
         if (msLeft <= 0)
             break;
-        int msQuiet = kDrainQuietMs;
-        if (fAwaiting && kDetectWaitMs - MsSince(tsQuestionsAsked) > msQuiet)
-            msQuiet = kDetectWaitMs - MsSince(tsQuestionsAsked);
+        int msFirstLeft = 0; // of the first questions' wait, while their answer is awaited
+        if (fFirstAwaited && pInput->cDeviceAttributes == 0)
+            msFirstLeft = kDetectWaitMs - MsSince(tsQuestionsAsked);
+        const bool fAnswersDue = pInput->cDeviceAttributes < cAwaited &&
+                                 (!fFirstAwaited || msFirstLeft > 0 || pInput->cDeviceAttributes > 0);
+        const bool fWaiting = fAnswersDue || IsEndingPasteOpen(*pInput);
+        int msWait = fWaiting ? msLeft : kDrainQuietMs;
+        if (msFirstLeft > 0 && msWait > msFirstLeft)
+            msWait = msFirstLeft;
         pollfd pfd = {fd, POLLIN, 0};
-        const int cReady = poll(&pfd, 1, msLeft < msQuiet ? msLeft : msQuiet);
+        const int cReady = poll(&pfd, 1, msLeft < msWait ? msLeft : msWait);
         if (cReady < 0 && errno == EINTR)
             continue;
+        if (cReady == 0 && fWaiting)
+            continue; // a wait ran out: look again at what is still awaited
         if (cReady <= 0 || !(pfd.revents & POLLIN))
             break; // quiet for the interval, or hung up
-        uint8_t ab[4096];
-        const ssize_t cbRead = read(fd, ab, sizeof(ab));
-        if (cbRead > 0 && fAwaiting && ScanForDeviceAttributes(&scan, ab, static_cast<size_t>(cbRead)))
-            fAwaiting = false;
-        if (cbRead <= 0 && !(cbRead < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)))
+        size_t cbRoom;
+        uint8_t *pb = EndingInputSpace(pInput, &cbRoom);
+        const ssize_t cbRead = read(fd, pb, cbRoom);
+        if (cbRead > 0)
+            TakeEndingInput(pInput, static_cast<size_t>(cbRead));
+        else if (!(cbRead < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)))
             break;
     }
+    if (pInput->cDeviceAttributes > 0)
+        fAnswersDeviceAttributes = 1;
     sigprocmask(SIG_SETMASK, &setOld, nullptr);
 }
 
@@ -259,14 +305,14 @@ unsigned TrackingWanted(DWORD dwMode)
 
 // The first time input goes raw: asks which keyboard protocol the terminal
 // speaks. Raw already, so the answers are neither echoed nor held for a line.
-void AskKeyboardQuestions(DWORD dwMode)
+void AskKeyboardQuestions(DWORD dwMode, const sigset_t &setWait)
 {
     if (fQuestionsAsked || fDumbTerminal || (dwMode & ENABLE_LINE_INPUT))
         return;
     fQuestionsAsked = true;
     clock_gettime(CLOCK_MONOTONIC, &tsQuestionsAsked);
     fRepliesAwaited = 1;
-    if (!WriteToTerminal(kKeyboardQueries, sizeof(kKeyboardQueries) - 1))
+    if (!WriteToTerminal(kKeyboardQueries, sizeof(kKeyboardQueries) - 1, setWait))
         fRepliesAwaited = 0;
 }
 
@@ -290,6 +336,7 @@ bool OpenConsoleTerminal()
         const char *pszTerm = getenv("TERM");
         fDumbTerminal = pszTerm != nullptr && strcmp(pszTerm, "dumb") == 0;
         dwLayerBits = 0;
+        NoteReportFileStart();
         fFound = true;
     }
     return true;
@@ -347,14 +394,14 @@ bool ApplyInputMode(DWORD dwMode)
             coordLastReported = {0, 0};
     }
     // Reports go off while the terminal is still raw, and on only once it is.
-    SetTracking(trackBefore & trackWant);
+    SetTracking(trackBefore & trackWant, setOld);
     fTermiosChanged = 1;
-    bool fOk = SetTermios(tioWant) && SetTracking(trackWant);
+    bool fOk = SetTermios(tioWant) && SetTracking(trackWant, setOld);
     if (!fOk) {
-        SetTracking(trackBefore & static_cast<unsigned>(trackingOn));
+        SetTracking(trackBefore & static_cast<unsigned>(trackingOn), setOld);
         if (SetTermios(tioBefore))
             fTermiosChanged = fChangedBefore;
-        SetTracking(trackBefore);
+        SetTracking(trackBefore, setOld);
         RestoreSignalMask(setOld);
         return false;
     }
@@ -366,7 +413,8 @@ bool ApplyInputMode(DWORD dwMode)
     dwRunMode = dwMode;
     tioRun = tioWant;
     fRunModeApplied = true;
-    AskKeyboardQuestions(dwMode);
+    AskKeyboardQuestions(dwMode, setOld);
+    ReleaseKeyboardSignals(&setOld);
     RestoreSignalMask(setOld);
     return true;
 }
@@ -378,18 +426,31 @@ bool RestoreTerminal()
     sigset_t setOld;
     BlockConsoleSignals(&setOld);
     const bool fChanged = trackingOn != 0 || fTermiosChanged;
-    SetTracking(0);
-    // Still raw: every byte the terminal sends is readable at once.
-    if (fChanged)
-        DrainUnreadInput(fdTerminal);
+    SetTracking(0, setOld);
+    // Still raw: every byte the terminal sends is readable at once. The
+    // reader is not at work: the drain reads on from where it stopped.
+    if (fChanged) {
+        EndingInput input;
+        StartEndingInput(&input, pReaderState, fReaderPasteOpen != 0, pbReaderUnparsed, cbReaderUnparsed);
+        DrainUnreadInput(fdTerminal, &input);
+        fReaderPasteOpen = 0;
+    }
     // The answers came in the drain or never will: none is awaited past an
     // ending, nor after a continue.
     fRepliesAwaited = 0;
     bool fOk = true;
     if (fTermiosChanged) {
+        // From here keys raise signals again; those that come from the
+        // keyboard now were typed for the run, with its last input, and
+        // must not end it once it is over: they stay held back. A signal
+        // already waiting came from elsewhere and is let through.
+        sigset_t setPending;
+        sigpending(&setPending);
         fOk = SetTermios(tioFound);
-        if (fOk)
+        if (fOk) {
             fTermiosChanged = 0;
+            HoldKeyboardSignals(&setOld, setPending);
+        }
     }
     if (fChanged)
         DiscardUnreadInput(fdTerminal);
@@ -401,16 +462,32 @@ bool RestoreTerminal()
 
 void ReapplyInputModeAfterContinue()
 {
-    // In the background the change waits for the foreground: SIGTTOU stops
-    // the process, and the continue that brings it back finishes the call.
-    // Where it would go through instead, it waits for the next continue.
-    if (!fRunModeApplied || (!IsForegroundOnTerminal() && !IsStoppedByBackgroundChange()))
+    if (!fRunModeApplied)
         return;
     sigset_t setOld;
     BlockConsoleSignals(&setOld);
+    // In the background the terminal is someone else's: a stop the layer
+    // could not see coming (SIGSTOP) left the reports on, and they go off
+    // before anything else. The change of settings then waits for the
+    // foreground: SIGTTOU stops the process, and the continue that brings
+    // it back finishes the call. Where it would go through instead, it waits
+    // for the next continue.
+    if (!IsForegroundOnTerminal()) {
+        TurnTrackingOff(static_cast<unsigned>(trackingOn));
+        if (!IsStoppedByBackgroundChange()) {
+            RestoreSignalMask(setOld);
+            return;
+        }
+    }
     fTermiosChanged = 1;
-    if (SetTermios(tioRun))
-        SetTracking(TrackingWanted(dwRunMode));
+    if (SetTermios(tioRun)) {
+        // While stopped the terminal may have lost what was on (a reset):
+        // every report is turned on again. Flags still counted as pushed are
+        // not pushed over but read back, so keys are read as it sends them.
+        const bool fKittyKept = (static_cast<unsigned>(trackingOn) & kTrackKittyKeyboard) != 0;
+        if (SetTracking(TrackingWanted(dwRunMode), setOld, ~0u) && fKittyKept)
+            WriteToTerminal(kKittyKeyboardQuery, sizeof(kKittyKeyboardQuery) - 1, setOld);
+    }
     RestoreSignalMask(setOld);
 }
 
@@ -431,13 +508,23 @@ void TakeKeyboardReplies(const TerminalReplies *pReplies)
     BlockConsoleSignals(&setOld);
     if (fRepliesAwaited) {
         fRepliesAwaited = 0;
+        if (pReplies != nullptr)
+            fAnswersDeviceAttributes = 1;
         trackKeyboard = pReplies != nullptr ? KeyboardTrackingForReplies(*pReplies) : 0;
         // Focus reports are on exactly while the run's raw mode is in force;
         // otherwise the keyboard protocol goes on with the rest, later.
         if (trackKeyboard != 0 && fRunModeApplied && (static_cast<unsigned>(trackingOn) & kTrackFocus))
-            SetTracking(TrackingWanted(dwRunMode));
+            SetTracking(TrackingWanted(dwRunMode), setOld);
     }
     RestoreSignalMask(setOld);
+}
+
+void NoteReaderInput(const InputParserState *pState, const uint8_t *pbUnparsed, size_t cbUnparsed)
+{
+    pReaderState = pState;
+    pbReaderUnparsed = pbUnparsed;
+    cbReaderUnparsed = cbUnparsed;
+    fReaderPasteOpen = IsPasteOpen(*pState) ? 1 : 0;
 }
 
 bool TakeKittyKeyboardPopped()
@@ -471,31 +558,19 @@ void RestoreTerminalFromSignal()
 {
     const int fd = fdTerminal;
     if (fd >= 0 && (trackingOn != 0 || fTermiosChanged)) {
-        const unsigned trackOff = static_cast<unsigned>(trackingOn);
-        if (trackOff != 0) {
-            char achOff[kTrackingOffMaxChars];
-            const char *pch = achOff;
-            size_t cch = ComposeTrackingOff(trackOff, achOff);
-            // One pass: a handler must not wait on a terminal that is full.
-            while (cch > 0) {
-                ssize_t cbWritten = write(fd, pch, cch);
-                if (cbWritten > 0) {
-                    pch += cbWritten;
-                    cch -= static_cast<size_t>(cbWritten);
-                } else if (!(cbWritten < 0 && errno == EINTR)) {
-                    break;
-                }
-            }
-            trackingOn = 0;
-            if (trackOff & kTrackKittyKeyboard)
-                fKittyPopped = 1;
-        }
+        // The same bounded wait as the main line's: a terminal that holds
+        // its output may let it go in time; one that never does cannot keep
+        // the process from ending (or stopping) for long.
+        TurnTrackingOff(static_cast<unsigned>(trackingOn));
         // A process in the background would be stopped by SIGTTOU.
         sigset_t setTtou, setOld;
         sigemptyset(&setTtou);
         sigaddset(&setTtou, SIGTTOU);
         sigprocmask(SIG_BLOCK, &setTtou, &setOld);
-        DrainUnreadInput(fd);
+        EndingInput input;
+        StartEndingInput(&input, nullptr, fReaderPasteOpen != 0, nullptr, 0);
+        DrainUnreadInput(fd, &input);
+        fReaderPasteOpen = 0;
         fRepliesAwaited = 0;
         if (fTermiosChanged) {
             while (tcsetattr(fd, TCSANOW, &tioFound) != 0 && errno == EINTR) {

@@ -8,7 +8,12 @@
 
 // At every ending, input still arriving for the run is read and thrown away
 // until none has come for kDrainQuietMs, for at most kDrainLimitMs in all.
-constexpr int kDrainQuietMs = 50;
+// The quiet window outlasts the gaps of a terminal that sends the rest of a
+// big paste in pieces. Where the terminal answers device attributes, the
+// drain also asks it once more and waits for that answer, which comes after
+// all it sent before (a key let go over a slow link, the flags read back
+// after a push); and a paste under way is read to its end marker.
+constexpr int kDrainQuietMs = 250;
 constexpr int kDrainLimitMs = 2000;
 
 // True once standard input is a terminal and the layer holds a descriptor for
@@ -47,6 +52,10 @@ int KeyboardRepliesMsLeft();
 // not come in time. Turns on what they allow: at once while the run's mode is
 // in force, otherwise when it goes on again. Once a run.
 void TakeKeyboardReplies(const TerminalReplies *pReplies);
+// The reader's parser state and the bytes it has read but not parsed yet,
+// noted after each parse: an ending reads on from there. A signal handler
+// takes only whether a paste is open, as the reader may be at work.
+void NoteReaderInput(const InputParserState *pState, const uint8_t *pbUnparsed, size_t cbUnparsed);
 // Whether the layer's kitty keyboard flags were popped since the last call:
 // the terminal sends keys in its own encoding again until the flags are
 // pushed and read back once more.

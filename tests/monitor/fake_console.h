@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "console/console_api.h"
+#include "console/input_facts.h"
+#include "monitor/report_view.h"
 #include "monitor/variant_profile.h"
 #include "tests/support/fake_run.h"
 #include "tests/support/record_builders.h"
@@ -38,6 +40,11 @@ struct FakeConsoleScript {
     DWORD dwControlEvent = CTRL_CLOSE_EVENT;
     // False: every write to standard output fails, as on a closed descriptor.
     bool fStdoutWritable = true;
+    // What the facts beside the records say: the console's, and per read the
+    // facts of its records; a record without an entry says only the kind.
+    const char *pszConsoleKind = "console";
+    const char *pszTerm = nullptr;
+    std::vector<std::vector<InputRecordFacts>> facts;
 };
 
 struct FakeRunResult {
@@ -53,5 +60,14 @@ struct FakeRunResult {
     BOOL fHandlerResult = TRUE;  // what it returned: FALSE lets the default handling go on
 };
 
-// Runs the monitor against the script and collects what it did.
+// Runs the monitor against the script, in a view, and collects what it did.
 FakeRunResult RunMonitorOnFakeConsole(const FakeConsoleScript &script, const VariantProfile &profile);
+FakeRunResult RunMonitorOnFakeConsole(const FakeConsoleScript &script, const VariantProfile &profile,
+                                      ReportView view);
+// The same through main's options, with args as main's argv (the program's
+// name first).
+FakeRunResult RunMainOnFakeConsole(const FakeConsoleScript &script, const VariantProfile &profile,
+                                   const std::vector<const char *> &args);
+// Any run of the monitor, given as pfnRun, against the script.
+FakeRunResult RunOnFakeConsole(const FakeConsoleScript &script, const VariantProfile &profile,
+                               int (*pfnRun)(const VariantProfile &));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/input_facts.h"
 #include "monitor/monitor_run.h"
 #include "tests/support/fake_run.h"
 #include "tests/support/profiles.h"
@@ -167,6 +168,19 @@ void WINAPI FakeExitProcess(UINT uExitCode)
 {
     EndFakeRun(uExitCode);
 }
+void FakeGetConsoleFacts(HANDLE, ConsoleFacts *pFacts)
+{
+    *pFacts = {"terminal", "xterm"};
+}
+double FakeReadConsoleClockMs()
+{
+    return 2.0 * cReads;
+}
+// Facts with bytes, so the views write every field they have.
+void FakeGetInputRecordFacts(HANDLE, DWORD iRecord, InputRecordFacts *pFacts)
+{
+    *pFacts = {"csi", true, iRecord % 2 == 1, false, 3, {0x1b, 0x5b, 0x41}};
+}
 
 namespace {
 
@@ -191,7 +205,7 @@ struct RunOutcome {
     std::string output;
 };
 
-RunOutcome RunCounted(const VariantProfile &profile)
+RunOutcome RunCounted(const VariantProfile &profile, int (*pfnRun)(const VariantProfile &) = RunMonitor)
 {
     FILE *pfOut = std::tmpfile();
     if (pfOut == nullptr)
@@ -207,7 +221,7 @@ RunOutcome RunCounted(const VariantProfile &profile)
     counts = AllocationCounts{};
     fCounting = true;
     RunOutcome outcome{};
-    outcome.status = RunUntilExit(RunMonitor, profile, &outcome.fReturned);
+    outcome.status = RunUntilExit(pfnRun, profile, &outcome.fReturned);
     fCounting = false;
     outcome.counts = counts;
 
@@ -265,6 +279,41 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunAllocationTest, ::testing::ValuesIn(kCases),
                                  name += std::isalnum(static_cast<unsigned char>(*pch)) ? *pch : '_';
                              return name;
                          });
+
+// The detail and JSON views write more, through the same stream and into
+// buffers of their own on the stack.
+TEST(RunAllocation, TheOtherViewsMakeNoHeapAllocation)
+{
+#ifdef TAMSEL_REPORT_MOUSE
+    const VariantProfile &profile = kTamselProfile;
+#else
+    const VariantProfile &profile = kNoMouseProfile;
+#endif
+    struct {
+        const char *pszName;
+        int (*pfnRun)(const VariantProfile &);
+        const char *pszLastLineStart;
+    } const kViews[] = {
+        {"detail", [](const VariantProfile &p) { return RunMonitorInView(p, ReportView::kDetail); },
+         "Records: key "},
+        {"json", [](const VariantProfile &p) { return RunMonitorInView(p, ReportView::kJson); },
+         "{\"type\":\"end\""},
+    };
+    iUnknownRecord = kBatch;
+    FillBatch();
+    for (const auto &view : kViews) {
+        const RunOutcome outcome = RunCounted(profile, view.pfnRun);
+        const AllocationCounts &c = outcome.counts;
+        EXPECT_EQ(c.cMalloc + c.cCalloc + c.cRealloc + c.cFree + c.cAligned + c.cNew + c.cDelete, 0)
+            << view.pszName << ": malloc " << c.cMalloc << ", calloc " << c.cCalloc << ", realloc "
+            << c.cRealloc << ", free " << c.cFree << ", aligned " << c.cAligned << ", new " << c.cNew;
+        EXPECT_TRUE(outcome.fReturned) << view.pszName;
+        EXPECT_EQ(cReads, 101) << view.pszName;
+        const size_t iLast = outcome.output.rfind('\n', outcome.output.size() - 2) + 1;
+        EXPECT_EQ(outcome.output.compare(iLast, std::strlen(view.pszLastLineStart), view.pszLastLineStart), 0)
+            << view.pszName << ": " << outcome.output.substr(iLast);
+    }
+}
 
 void *volatile pvEscape = nullptr;
 

@@ -31,7 +31,8 @@ REPORT_LINE = re.compile(
 
 # A control sequence the layer writes: CSI ? <modes> h|l.
 PRIVATE_MODE = re.compile(rb"\x1b\[\?([0-9;]+)([hl])")
-ANY_CSI = re.compile(rb"\x1b\[[0-9;?<>]*[ -/]*[@-~]")
+# Any of them, and the cursor save (ESC 7).
+ANY_CSI = re.compile(rb"\x1b\[[0-9;?<>]*[ -/]*[@-~]|\x1b7")
 
 
 def termios_bytes(fd):
@@ -112,7 +113,12 @@ KITTY_PUSH = b"\x1b[>31u"
 KITTY_POP = b"\x1b[<u"
 WIN32_ON = b"\x1b[?9001h"
 WIN32_OFF = b"\x1b[?9001l"
-KEYBOARD_QUERIES = b"\x1b[?u\x1b[?9001$p\x1b[c"
+# The cursor saved (ESC 7) before the flags question, which some terminals
+# take for "restore cursor".
+SAVE_CURSOR = b"\x1b7"
+KITTY_QUERY = SAVE_CURSOR + b"\x1b[?u"
+KEYBOARD_QUERIES = KITTY_QUERY + b"\x1b[?9001$p\x1b[c"
+ENDING_QUESTION = b"\x1b[c"
 
 # DECRQM states.
 MODE_NOT_RECOGNIZED, MODE_SET, MODE_RESET, MODE_PERMANENTLY_SET, MODE_PERMANENTLY_RESET = range(5)
@@ -125,9 +131,12 @@ class AnsweringTerminal:
     kitty: the flags granted to a push (a mask; None: the kitty keyboard
     protocol is unknown). win32: the DECRQM state of win32-input-mode (None:
     DECRQM is not answered at all). da1: whether primary device attributes
-    are answered. While held, answers are kept back until release()."""
+    are answered. While held, answers are kept back until release(). late:
+    seconds that all it sends (answers, and what the test sends through
+    PtySession.send_late) takes to arrive, in order, as over a slow link."""
 
-    def __init__(self, kitty=None, win32=None, da1=True, held=False):
+    def __init__(self, kitty=None, win32=None, da1=True, held=False, late=0):
+        self.late = late
         self.kitty = kitty
         self.win32 = win32
         self.da1 = da1
@@ -274,6 +283,7 @@ class PtySession:
         self.status = None         # ("exited", n) or ("signaled", n)
         self.events = []
         self._events_buf = b""
+        self._in_flight = []       # (when due, bytes) on their way from a late terminal
         self.stdout_path = None
         self.stdout_pipe = None
         self.stdin_pipe = None
@@ -414,7 +424,33 @@ class PtySession:
 
     # --- in the test -----------------------------------------------------------
 
+    def _deliver_due(self):
+        while self._in_flight and self._in_flight[0][0] <= time.monotonic() and self.master is not None:
+            due, data, read_back = self._in_flight.pop(0)
+            try:
+                while data:
+                    data = data[os.write(self.master, data):]
+            except BlockingIOError:
+                self._in_flight.insert(0, (due, data, read_back))  # the input queue is full: the rest next time
+                return
+            except OSError:
+                return  # hung up
+            if read_back and self.terminal.stack:
+                self.terminal.read_back = True
+
+    def send_late(self, data, read_back=False):
+        """Sends the bytes through the late terminal: they arrive after its
+        delay, behind everything it sent before (read_back: they hold the
+        flags read back, which count as sent once they arrive)."""
+        self._in_flight.append((time.monotonic() + self.terminal.late, data, read_back))
+
+    def wait_delivered(self):
+        """Until all that a late terminal has on its way has arrived."""
+        self.pump_until(lambda: not self._in_flight, what="the late bytes to arrive")
+
     def _pump(self, timeout):
+        if self._in_flight:
+            timeout = max(0, min(timeout, self._in_flight[0][0] - time.monotonic()))
         fds = [fd for fd in (self.master, self.events_fd) if fd is not None]
         if self.stdout_pipe is not None:
             fds.append(self.stdout_pipe)
@@ -445,7 +481,14 @@ class PtySession:
     def _answer(self):
         if self.terminal is None or self.master is None:
             return
+        read_back = self.terminal.read_back
         answers = self.terminal.take_answers()
+        if answers and self.terminal.late:
+            completes = self.terminal.read_back and not read_back
+            self.terminal.read_back = read_back
+            self.send_late(answers, completes)
+            answers = b""
+        self._deliver_due()
         try:
             while answers:
                 answers = answers[os.write(self.master, answers):]

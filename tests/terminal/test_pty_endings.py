@@ -10,8 +10,9 @@ questions (as xterm or tmux 3.3 leave them: today's records, nothing to turn
 on), for both programs; and again on one that answers, so that the keyboard
 protocol is on when the ending comes: tamsel on a terminal that speaks the
 kitty keyboard protocol, tamsel_nomouse on one with win32-input-mode. There
-every push of kitty flags must be matched by one pop, never more, and every
-"9001 h" by a "9001 l", and the terminal's keyboard state must be as found.
+every push of kitty flags must be matched by one pop, never more, the last
+"9001 h" must be followed by a "9001 l", and the terminal's keyboard state
+must be as found.
 
 The failure lines no terminal can cause ("GetStdHandle", "SetConsoleMode",
 "Unknown event type") are covered against the scripted console in
@@ -34,14 +35,18 @@ from pty_session import (KEYBOARD_QUERIES, KITTY_POP, KITTY_PUSH, WIN32_OFF,  # 
                          odd_cooked, report_lines, tracking_left_on, win32_terminal)
 from unittest_main import main, program  # noqa: E402
 
-# The private modes each program turns on: mouse tracking and focus reports.
-TRACKING = {"tamsel": [1000, 1002, 1003, 1004, 1006], "tamsel_nomouse": [1004]}
+# The private modes each program turns on: mouse tracking, focus reports and
+# bracketed paste.
+TRACKING = {"tamsel": [1000, 1002, 1003, 1004, 1006, 2004], "tamsel_nomouse": [1004, 2004]}
 # (program, terminal, what the terminal answers with; None: nothing).
 # Legacy rows keep the names they had.
 RUNS = [("tamsel", "", None), ("tamsel_nomouse", "", None),
         ("tamsel", "kitty", kitty_terminal), ("tamsel_nomouse", "win32", win32_terminal)]
-# What the layer turns on for a terminal's keyboard, and off again.
-KEYBOARD_ON_OFF = {"": [], "kitty": [(KITTY_PUSH, KITTY_POP)], "win32": [(WIN32_ON, WIN32_OFF)]}
+# What the layer turns on for a terminal's keyboard, and off again, and
+# whether the terminal keeps a stack of it: every push needs its one pop,
+# where a mode turned on again after a continue needs only be off at the end.
+KEYBOARD_ON_OFF = {"": [], "kitty": [(KITTY_PUSH, KITTY_POP, True)],
+                   "win32": [(WIN32_ON, WIN32_OFF, False)]}
 
 OLD_MODE = "Old Mode 0x00000003"  # odd_cooked: processed and line input, no echo
 RELEASED = "Key event: key released"
@@ -223,10 +228,14 @@ class EndingMatrix(unittest.TestCase):
         self.assertEqual(session.termios_now(), session.termios_before,
                          "the terminal's settings differ from those found")
         self.assertEqual(tracking_left_on(session.output), [], "reports left on")
-        for on, off in KEYBOARD_ON_OFF[session.terminal_name]:
+        for on, off, stacked in KEYBOARD_ON_OFF[session.terminal_name]:
             self.assertGreaterEqual(session.output.count(on), 1, "%r never sent" % on)
-            self.assertEqual(session.output.count(on), session.output.count(off),
-                             "%r and %r do not pair" % (on, off))
+            if stacked:
+                self.assertEqual(session.output.count(on), session.output.count(off),
+                                 "%r and %r do not pair" % (on, off))
+            else:
+                self.assertGreater(session.output.rfind(off), session.output.rfind(on),
+                                   "%r not sent after the last %r" % (off, on))
         if session.terminal is not None:
             try:
                 session.pump_until(session.terminal.is_as_found, 2, "the keyboard as found")

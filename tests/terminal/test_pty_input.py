@@ -50,7 +50,8 @@ MOUSE = [
     (b"\x1b[<35;4;4M", "Mouse event: mouse moved"),
 ]
 
-MOUSE_MODES = [1000, 1002, 1003, 1004, 1006]
+# Mouse tracking, focus reports and bracketed paste.
+MOUSE_MODES = [1000, 1002, 1003, 1004, 1006, 2004]
 
 
 class Run:
@@ -206,7 +207,7 @@ class MouseTest(unittest.TestCase):
 
     def test_nomouse_takes_mouse_reports_in_silence(self):
         run = Run(self, "tamsel_nomouse")
-        self.assertEqual(modes_turned_on(run.output), [1004])
+        self.assertEqual(modes_turned_on(run.output), [1004, 2004])
         run.send_and_wait_read(b"".join(data for data, _ in MOUSE))
         # The reports made no records and no stray keys: the next key is the
         # first thing reported, and the program is still reading.

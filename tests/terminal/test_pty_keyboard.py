@@ -18,7 +18,8 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from pty_session import (KEYBOARD_QUERIES, KITTY_POP, KITTY_PUSH, MODE_NOT_RECOGNIZED,  # noqa: E402
-                         MODE_PERMANENTLY_SET, MODE_RESET, TERMINAL_CONTROL, WIN32_OFF, WIN32_ON,
+                         MODE_PERMANENTLY_SET, MODE_RESET, SAVE_CURSOR, TERMINAL_CONTROL, WIN32_OFF,
+                         WIN32_ON,
                          AnsweringTerminal, PtySession, kitty_terminal, win32_terminal)
 from unittest_main import main, program  # noqa: E402
 
@@ -38,6 +39,13 @@ def marker():
     return b"\x1b[<0;%d;1M\x1b[<0;%d;1m" % (clicks, clicks)
 # Longer than the layer's wait for the answers (kDetectWaitMs, 1 s).
 PAST_THE_WAIT = 3.0
+
+
+def assert_cursor_saved_before_each_flags_question(test, output):
+    """Some terminals take the flags question for "restore cursor": the
+    cursor is saved just before it, every time it is asked."""
+    test.assertGreaterEqual(output.count(KITTY_QUERY), 1)
+    test.assertEqual(output.count(SAVE_CURSOR + KITTY_QUERY), output.count(KITTY_QUERY))
 
 
 def keyboard_sequences(output):
@@ -109,6 +117,7 @@ class WhatIsTurnedOnTest(unittest.TestCase):
                 run.end()
                 self.assertEqual(run.output.count(KEYBOARD_QUERIES), 1)
                 self.assertEqual(keyboard_sequences(run.output), sent)
+                assert_cursor_saved_before_each_flags_question(self, run.output)
                 if terminal is not None:
                     self.assertTrue(terminal.is_as_found())
                 self.assertEqual(run.termios_now(), run.termios_before)
@@ -214,7 +223,7 @@ class StopAndContinueTest(unittest.TestCase):
     def test_stop_turns_the_keyboard_protocol_off_and_continue_on_again(self):
         # (terminal, what goes on after the continue, a true key event)
         cases = [
-            ("kitty", kitty_terminal, KITTY_PUSH + KITTY_QUERY, b"\x1b[97;1:1u"),
+            ("kitty", kitty_terminal, KITTY_PUSH + SAVE_CURSOR + KITTY_QUERY, b"\x1b[97;1:1u"),
             ("win32", win32_terminal, WIN32_ON, b"\x1b[65;30;97;1;0;1_"),
         ]
         for what, make_terminal, turned_on, key_down in cases:
@@ -236,6 +245,8 @@ class StopAndContinueTest(unittest.TestCase):
                 # Asked once: the answers found at the start still hold.
                 self.assertEqual(run.output.count(KEYBOARD_QUERIES), 1)
                 run.end()
+                # The first question and the read-back after each push.
+                assert_cursor_saved_before_each_flags_question(self, run.output)
                 self.assertTrue(run.terminal.is_as_found())
 
 

@@ -35,7 +35,7 @@ RELEASED = "Key event: key released"
 # The client's terminal is odd_cooked, echo off; ssh gives the remote
 # terminal the same modes, so tamsel finds processed and line input there.
 OLD_MODE = "Old Mode 0x00000003"
-TRACKING = [1000, 1002, 1003, 1004, 1006]
+TRACKING = [1000, 1002, 1003, 1004, 1006, 2004]
 
 # On the far side: the remote terminal's settings before and after the run,
 # and tamsel's status, which is also the remote command's.

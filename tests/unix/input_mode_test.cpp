@@ -133,11 +133,12 @@ TEST(IsTermiosApplied, SeesAChangeThatDidNotTake)
     EXPECT_FALSE(IsTermiosApplied(tioWanted, tioRead));
 }
 
-TEST(TrackingForInputMode, MouseWithItsBitFocusWheneverInputIsRaw)
+TEST(TrackingForInputMode, MouseWithItsBitFocusAndPasteWheneverInputIsRaw)
 {
-    EXPECT_EQ(TrackingForInputMode(ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT), kTrackMouse | kTrackFocus);
-    EXPECT_EQ(TrackingForInputMode(ENABLE_WINDOW_INPUT), kTrackFocus);
-    EXPECT_EQ(TrackingForInputMode(0), kTrackFocus);
+    EXPECT_EQ(TrackingForInputMode(ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT),
+              kTrackMouse | kTrackFocus | kTrackPaste);
+    EXPECT_EQ(TrackingForInputMode(ENABLE_WINDOW_INPUT), kTrackFocus | kTrackPaste);
+    EXPECT_EQ(TrackingForInputMode(0), kTrackFocus | kTrackPaste);
     EXPECT_EQ(TrackingForInputMode(ENABLE_LINE_INPUT | ENABLE_MOUSE_INPUT), 0u);
     EXPECT_EQ(TrackingForInputMode(0x01F7), 0u);
 }
@@ -154,8 +155,9 @@ TEST(ComposeTrackingOff, TurnsOffWhatIsOnInTheReverseOrder)
         {kTrackMouse | kTrackFocus, "\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},
         {kTrackFocus | kTrackKittyKeyboard, "\x1b[<u\x1b[?1004l"},
         {kTrackFocus | kTrackWin32Input, "\x1b[?9001l\x1b[?1004l"},
-        {kTrackMouse | kTrackFocus | kTrackWin32Input | kTrackKittyKeyboard,
-         "\x1b[<u\x1b[?9001l\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},
+        {kTrackFocus | kTrackPaste, "\x1b[?1004l\x1b[?2004l"},
+        {kTrackMouse | kTrackFocus | kTrackPaste | kTrackWin32Input | kTrackKittyKeyboard,
+         "\x1b[<u\x1b[?9001l\x1b[?1004l\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},
     };
     for (const Case &c : kCases) {
         char ach[kTrackingOffMaxChars];

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
-
 #include "console/unix/input_mode.h"
 
 namespace {
@@ -45,45 +42,6 @@ TEST(KeyboardTrackingForReplies, Win32InputModeWhenKnownAndOffThenKittyThenNone)
         EXPECT_EQ(KeyboardTrackingForReplies(Replies(c.fKeyboardFlags, c.fWin32InputMode, c.uWin32InputMode)),
                   c.track)
             << c.pszWhat;
-}
-
-// Feeds the input cut at ibCut; returns the number of the read (1 or 2) in
-// which a reply was found, or 0.
-int ReadFoundIn(const std::string &input, size_t ibCut)
-{
-    DeviceAttributesScan scan = {0};
-    const uint8_t *pb = reinterpret_cast<const uint8_t *>(input.data());
-    if (ScanForDeviceAttributes(&scan, pb, ibCut))
-        return 1;
-    if (ScanForDeviceAttributes(&scan, pb + ibCut, input.size() - ibCut))
-        return 2;
-    return 0;
-}
-
-TEST(ScanForDeviceAttributes, FindsTheReplyAtEverySplit)
-{
-    struct Case {
-        std::string input;
-        size_t ibReplyEnd; // one past the reply's final byte; 0: none there
-        const char *pszWhat;
-    };
-    const Case kCases[] = {
-        {"\x1b[?62;22c", 9, "the reply alone"},
-        {"ab\x1b[?0u\x1b[?9001;2$y\x1b[?1;2cxy", 25, "after the other answers and keys, before keys"},
-        {"\x1b[<0;3;4M\x1b[?6c", 14, "after a mouse report"},
-        {"\x1b\x1b[?c", 5, "after a lone Escape"},
-        {"\x1b[>1;2;3c", 0, "secondary device attributes"},
-        {"\x1b[62;22c", 0, "no private marker"},
-        {"\x1b[?62;22", 0, "cut short"},
-        {"\x1b[?62:1c", 0, "a sub-parameter: not this reply"},
-        {"[?62c", 0, "no ESC"},
-    };
-    for (const Case &c : kCases) {
-        for (size_t ibCut = 0; ibCut <= c.input.size(); ibCut++) {
-            const int iRead = c.ibReplyEnd == 0 ? 0 : (ibCut >= c.ibReplyEnd ? 1 : 2);
-            EXPECT_EQ(ReadFoundIn(c.input, ibCut), iRead) << c.pszWhat << ", cut at " << ibCut;
-        }
-    }
 }
 
 } // namespace

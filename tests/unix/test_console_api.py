@@ -65,12 +65,12 @@ class ModeWordTest(unittest.TestCase):
         self.assertEqual(probe.call("set 0x3f8"), "set 1")  # window, mouse and the rest
         self.assertEqual(probe.call("get"), "get 1 0x000003f8")
         self.assertTrue(probe.is_raw())
-        self.assertEqual(tracking_left_on(probe.output), [1000, 1002, 1003, 1004, 1006])
+        self.assertEqual(tracking_left_on(probe.output), [1000, 1002, 1003, 1004, 1006, 2004])
 
-        # The mouse bit goes: mouse tracking goes with it, focus stays.
+        # The mouse bit goes: mouse tracking goes with it, focus and paste stay.
         self.assertEqual(probe.call("set 0x3e8"), "set 1")
         self.assertEqual(probe.call("get"), "get 1 0x000003e8")
-        self.assertEqual(tracking_left_on(probe.output), [1004])
+        self.assertEqual(tracking_left_on(probe.output), [1004, 2004])
 
         # Line input back on: cooked, no reports.
         self.assertEqual(probe.call("set 0x3"), "set 1")

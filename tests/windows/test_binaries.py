@@ -22,7 +22,10 @@ import pe_image  # noqa: E402
 from unittest_main import ARGS, PROGRAMS, main, program  # noqa: E402
 
 MOUSE_TEXTS = ["Mouse event: ", "mouse moved", "vertical mouse wheel",
-               "horizontal mouse wheel", "double click"]
+               "horizontal mouse wheel", "double click",
+               # the detail and JSON views' mouse fields
+               " buttons=0x", "delta=", "HWHEELED", "DOUBLE_CLICK", "LEFT_3RD", ",\"buttons\":", ", mouse ",
+               ",\"mouse\":"]
 # Texts both programs have: they show that the search finds wide literals at all.
 SHARED_TEXTS = ["Key event: ", "key pressed", "Resize event", "GetConsoleMode"]
 

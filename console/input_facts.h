@@ -1,0 +1,58 @@
+// What the console knows of its input beyond the records: how each record of
+// the last read came (the console's own, or a terminal's bytes in a given
+// protocol), and what the console granted for the run. The records
+// themselves still come through ReadConsoleInputW; these facts sit beside
+// them, indexed like the records of that read.
+#pragma once
+
+#include <cstddef>
+
+#include "console/console_api.h"
+
+// Most bytes kept for one record; a longer sequence is cut there and said to be.
+constexpr size_t kMaxRecordFactBytes = 32;
+
+struct InputRecordFacts {
+    // How the record came, a short static name ("console" on Windows, a
+    // protocol's name on a terminal), or nullptr when the console cannot say.
+    const char *pszVia;
+    // Whether the record came from terminal bytes; only then are abBytes and
+    // fSynthesized meaningful.
+    bool fFromBytes;
+    // Made by the console rather than sent as such: the key-up record of a
+    // key the terminal reports only as it goes down, a modifier key's records
+    // around a key, the second half of a surrogate pair.
+    bool fSynthesized;
+    bool fBytesCut; // the sequence was longer than kMaxRecordFactBytes
+    BYTE cbBytes;
+    BYTE abBytes[kMaxRecordFactBytes];
+};
+
+struct ConsoleFacts {
+    // "console" for a Windows console, "terminal" for the Unix layer's.
+    const char *pszKind;
+    // The terminal's type as it names itself (TERM), or nullptr.
+    const char *pszTerm;
+};
+
+// The console's facts, once the run's mode is set.
+void GetConsoleFacts(HANDLE hConsoleInput, ConsoleFacts *pFacts);
+
+// The facts of record iRecord of the last ReadConsoleInputW on the handle.
+// An index the last read did not fill gives facts with nothing known.
+void GetInputRecordFacts(HANDLE hConsoleInput, DWORD iRecord, InputRecordFacts *pFacts);
+
+// Milliseconds on a clock that only goes forward, from an arbitrary start:
+// the times of the records.
+double ReadConsoleClockMs();
+
+// The run's unit tests give these from their scripted console, as they do
+// the console API (console_api.h).
+#ifdef TAMSEL_FAKE_CONSOLE
+#define GetConsoleFacts FakeGetConsoleFacts
+#define GetInputRecordFacts FakeGetInputRecordFacts
+#define ReadConsoleClockMs FakeReadConsoleClockMs
+void FakeGetConsoleFacts(HANDLE hConsoleInput, ConsoleFacts *pFacts);
+void FakeGetInputRecordFacts(HANDLE hConsoleInput, DWORD iRecord, InputRecordFacts *pFacts);
+double FakeReadConsoleClockMs();
+#endif

@@ -1,0 +1,176 @@
+#include <cwchar>
+
+#include "monitor/event_reports.h"
+#include "monitor/field_names.h"
+#include "monitor/record_views.h"
+#include "monitor/view_text.h"
+
+namespace {
+
+// " name=0x...(A|B)", the bits without a name as a hex rest. cDigits is the
+// width the value is written in.
+void WriteBits(const wchar_t *pszName, DWORD dwValue, int cDigits, const BitName *pNames, size_t cNames)
+{
+    wprintf(L" %ls=0x%0*x", pszName, cDigits, static_cast<unsigned>(dwValue));
+    DWORD dwRest = dwValue;
+    const wchar_t *pszSeparator = L"(";
+    for (size_t i = 0; i < cNames; i++) {
+        if (dwValue & pNames[i].dwBit) {
+            wprintf(L"%ls%ls", pszSeparator, pNames[i].pszName);
+            pszSeparator = L"|";
+            dwRest &= ~pNames[i].dwBit;
+        }
+    }
+    if (dwRest != 0 && dwRest != dwValue) {
+        wprintf(L"|0x%x", static_cast<unsigned>(dwRest));
+    }
+    if (dwRest != dwValue)
+        wprintf(L")");
+}
+
+void WriteFactsAndPlace(const RecordPlace &place)
+{
+    const InputRecordFacts *pFacts = place.pFacts;
+    if (pFacts != nullptr && pFacts->pszVia != nullptr) {
+        wprintf(L" via=");
+        WriteNarrowText(pFacts->pszVia);
+    }
+    if (pFacts != nullptr && pFacts->fFromBytes) {
+        wprintf(L" bytes=");
+        for (BYTE i = 0; i < pFacts->cbBytes && i < kMaxRecordFactBytes; i++)
+            wprintf(L"%02x", static_cast<unsigned>(pFacts->abBytes[i]));
+        if (pFacts->fBytesCut)
+            wprintf(L"...");
+        wprintf(L" synthesized=%ls", pFacts->fSynthesized ? L"yes" : L"no");
+    }
+    wprintf(L" t=%.3f read=%d\n", place.msSinceStart, place.iRead);
+}
+
+void WriteKeyDetail(const KEY_EVENT_RECORD &ker, const RecordPlace &place)
+{
+    wprintf(kKeyEventText);
+    WriteWithoutLineFeed(KeyActionText(ker));
+    wprintf(L"  vk=0x%02x", static_cast<unsigned>(ker.wVirtualKeyCode));
+    wchar_t wszName[kMaxVirtualKeyName];
+    if (GetVirtualKeyName(ker.wVirtualKeyCode, wszName))
+        wprintf(L"(%ls)", wszName);
+    wprintf(L" scan=0x%02x", static_cast<unsigned>(ker.wVirtualScanCode));
+    const WCHAR wch = ker.uChar.UnicodeChar;
+    wprintf(L" char=U+%04X", static_cast<unsigned>(wch));
+    // Only ASCII is written as itself: the C library's locale is never set,
+    // and in the "C" locale a wide character beyond it cannot be written.
+    if (const wchar_t *pszControl = ControlCharName(wch))
+        wprintf(L" %ls", pszControl);
+    else if (wch < 0x80)
+        wprintf(L" '%lc'", static_cast<wint_t>(wch));
+    WriteBits(L"state", ker.dwControlKeyState, 4, kControlKeyStateBits, kControlKeyStateBitCount);
+    wprintf(L" repeat=%u", static_cast<unsigned>(ker.wRepeatCount));
+    WriteFactsAndPlace(place);
+}
+
+#ifdef TAMSEL_REPORT_MOUSE
+void WriteMouseDetail(const MOUSE_EVENT_RECORD &mer, const RecordPlace &place)
+{
+    const wchar_t *pszButton;
+    const wchar_t *pszAction;
+    GetMouseReportTexts(mer, &pszButton, &pszAction);
+    wprintf(L"%ls%ls", kMouseEventText, pszButton);
+    WriteWithoutLineFeed(pszAction);
+    wprintf(L"  x=%d y=%d", static_cast<int>(mer.dwMousePosition.X), static_cast<int>(mer.dwMousePosition.Y));
+    // A wheel turn's high word is its signed delta, not buttons.
+    const bool fWheel = mer.dwEventFlags == MOUSE_WHEELED || mer.dwEventFlags == MOUSE_HWHEELED;
+    const DWORD dwButtons = fWheel ? mer.dwButtonState & 0xffff : mer.dwButtonState;
+    wprintf(L" buttons=0x%08x", static_cast<unsigned>(mer.dwButtonState));
+    const wchar_t *pszSeparator = L"(";
+    DWORD dwRest = dwButtons;
+    for (size_t i = 0; i < kButtonStateBitCount; i++) {
+        if (dwButtons & kButtonStateBits[i].dwBit) {
+            wprintf(L"%ls%ls", pszSeparator, kButtonStateBits[i].pszName);
+            pszSeparator = L"|";
+            dwRest &= ~kButtonStateBits[i].dwBit;
+        }
+    }
+    if (dwRest != 0) {
+        wprintf(L"%ls0x%x", pszSeparator, static_cast<unsigned>(dwRest));
+        pszSeparator = L"|";
+    }
+    if (fWheel) {
+        const SHORT sDelta = static_cast<SHORT>(mer.dwButtonState >> 16);
+        wprintf(L"%lsdelta=%+d", pszSeparator, static_cast<int>(sDelta));
+        pszSeparator = L"|";
+    }
+    if (pszSeparator[0] == L'|')
+        wprintf(L")");
+    WriteBits(L"flags", mer.dwEventFlags, 4, kEventFlagBits, kEventFlagBitCount);
+    WriteBits(L"state", mer.dwControlKeyState, 4, kControlKeyStateBits, kControlKeyStateBitCount);
+    WriteFactsAndPlace(place);
+}
+#endif
+
+void WriteSizeDetail(const WINDOW_BUFFER_SIZE_RECORD &wbsr, const RecordPlace &place)
+{
+    WriteWithoutLineFeed(kResizeEventText);
+    wprintf(L"  cols=%d rows=%d", static_cast<int>(wbsr.dwSize.X), static_cast<int>(wbsr.dwSize.Y));
+    WriteFactsAndPlace(place);
+    wprintf(kBufferSizeFormat, static_cast<int>(wbsr.dwSize.X), static_cast<int>(wbsr.dwSize.Y));
+}
+
+} // namespace
+
+bool DispatchInDetail(const INPUT_RECORD &ir, const VariantProfile &profile, const RecordPlace &place,
+                      RecordCounts *pCounts)
+{
+    switch (ir.EventType) {
+    case KEY_EVENT:
+        WriteKeyDetail(ir.Event.KeyEvent, place);
+        pCounts->cKey++;
+        return true;
+    case MOUSE_EVENT:
+#ifdef TAMSEL_REPORT_MOUSE
+        if (profile.reportMouse) {
+            WriteMouseDetail(ir.Event.MouseEvent, place);
+            pCounts->cMouse++;
+        }
+#else
+        (void)profile; // this build has no mouse reporter: mouse records pass in silence
+#endif
+        return true;
+    case WINDOW_BUFFER_SIZE_EVENT:
+        WriteSizeDetail(ir.Event.WindowBufferSizeEvent, place);
+        pCounts->cSize++;
+        return true;
+    case MENU_EVENT:
+        wprintf(L"Menu event: command 0x%08x ", static_cast<unsigned>(ir.Event.MenuEvent.dwCommandId));
+        WriteFactsAndPlace(place);
+        pCounts->cMenu++;
+        return true;
+    case FOCUS_EVENT:
+        wprintf(L"Focus event: %ls ", ir.Event.FocusEvent.bSetFocus ? L"set" : L"lost");
+        WriteFactsAndPlace(place);
+        pCounts->cFocus++;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WriteDetailStart(const RunStart &start)
+{
+    wprintf(L"Mode 0x%08x granted  console=", static_cast<unsigned>(start.dwMode));
+    WriteNarrowText(start.console.pszKind);
+    if (start.console.pszTerm != nullptr) {
+        wprintf(L" term=");
+        WriteNarrowText(start.console.pszTerm);
+    }
+    wprintf(L" t=%.3f\n", start.msSinceStart);
+}
+
+void WriteDetailEnd(const RecordCounts &counts, double msSinceStart, int cReads)
+{
+    wprintf(L"Records: key %lu", counts.cKey);
+#ifdef TAMSEL_REPORT_MOUSE
+    wprintf(L", mouse %lu", counts.cMouse);
+#endif
+    wprintf(L", size %lu, focus %lu, menu %lu  t=%.3f read=%d\n", counts.cSize, counts.cFocus, counts.cMenu,
+            msSinceStart, cReads);
+}

@@ -1,0 +1,170 @@
+#include <cwchar>
+
+#include "monitor/event_reports.h"
+#include "monitor/record_views.h"
+#include "monitor/view_text.h"
+#include "tamsel_version.h"
+
+namespace {
+
+// Every record's object begins with its type, the default view's text for
+// it (null where that view writes none) and its place.
+void WriteRecordHead(const wchar_t *pszType)
+{
+    wprintf(L"{\"type\":\"%ls\",\"line\":", pszType);
+}
+
+void WritePlace(const RecordPlace &place)
+{
+    wprintf(L",\"t_ms\":%.3f,\"read\":%d", place.msSinceStart, place.iRead);
+}
+
+void WriteFactsAndEnd(const RecordPlace &place)
+{
+    const InputRecordFacts *pFacts = place.pFacts;
+    if (pFacts != nullptr && pFacts->pszVia != nullptr) {
+        wprintf(L",\"via\":");
+        WriteJsonNarrowString(pFacts->pszVia);
+    }
+    if (pFacts != nullptr && pFacts->fFromBytes) {
+        wprintf(L",\"bytes\":\"");
+        for (BYTE i = 0; i < pFacts->cbBytes && i < kMaxRecordFactBytes; i++)
+            wprintf(L"%02x", static_cast<unsigned>(pFacts->abBytes[i]));
+        wprintf(L"\"");
+        if (pFacts->fBytesCut)
+            wprintf(L",\"bytes_cut\":true");
+        wprintf(L",\"synthesized\":%ls", pFacts->fSynthesized ? L"true" : L"false");
+    }
+    wprintf(L"}\n");
+}
+
+void WriteKeyJson(const KEY_EVENT_RECORD &ker, const RecordPlace &place)
+{
+    WriteRecordHead(L"key");
+    // The line as the default view writes it, in two pieces.
+    const wchar_t *pszAction = KeyActionText(ker);
+    size_t cchAction = wcslen(pszAction) - 1;
+    wprintf(L"\"%ls%.*ls\"", kKeyEventText, static_cast<int>(cchAction), pszAction);
+    WritePlace(place);
+    wprintf(L",\"down\":%ls,\"vk\":%u,\"scan\":%u,\"char\":%u,\"state\":%u,\"repeat\":%u",
+            ker.bKeyDown ? L"true" : L"false", static_cast<unsigned>(ker.wVirtualKeyCode),
+            static_cast<unsigned>(ker.wVirtualScanCode), static_cast<unsigned>(ker.uChar.UnicodeChar),
+            static_cast<unsigned>(ker.dwControlKeyState), static_cast<unsigned>(ker.wRepeatCount));
+    WriteFactsAndEnd(place);
+}
+
+#ifdef TAMSEL_REPORT_MOUSE
+void WriteMouseJson(const MOUSE_EVENT_RECORD &mer, const RecordPlace &place)
+{
+    WriteRecordHead(L"mouse");
+    const wchar_t *pszButton;
+    const wchar_t *pszAction;
+    GetMouseReportTexts(mer, &pszButton, &pszAction);
+    size_t cchAction = wcslen(pszAction) - 1;
+    wprintf(L"\"%ls%ls%.*ls\"", kMouseEventText, pszButton, static_cast<int>(cchAction), pszAction);
+    WritePlace(place);
+    wprintf(L",\"x\":%d,\"y\":%d,\"buttons\":%u,\"flags\":%u,\"state\":%u",
+            static_cast<int>(mer.dwMousePosition.X), static_cast<int>(mer.dwMousePosition.Y),
+            static_cast<unsigned>(mer.dwButtonState), static_cast<unsigned>(mer.dwEventFlags),
+            static_cast<unsigned>(mer.dwControlKeyState));
+    WriteFactsAndEnd(place);
+}
+#endif
+
+void WriteSizeJson(const WINDOW_BUFFER_SIZE_RECORD &wbsr, const RecordPlace &place)
+{
+    WriteRecordHead(L"size");
+    const int cols = wbsr.dwSize.X;
+    const int rows = wbsr.dwSize.Y;
+    // The two lines of the default view, the first one's line feed escaped.
+    wchar_t wszSize[96];
+    swprintf(wszSize, sizeof wszSize / sizeof wszSize[0], kBufferSizeFormat, cols, rows);
+    wprintf(L"\"");
+    WriteWithoutLineFeed(kResizeEventText);
+    wprintf(L"\\n");
+    WriteWithoutLineFeed(wszSize);
+    wprintf(L"\"");
+    WritePlace(place);
+    wprintf(L",\"cols\":%d,\"rows\":%d", cols, rows);
+    WriteFactsAndEnd(place);
+}
+
+} // namespace
+
+bool DispatchInJson(const INPUT_RECORD &ir, const VariantProfile &profile, const RecordPlace &place,
+                    RecordCounts *pCounts)
+{
+    switch (ir.EventType) {
+    case KEY_EVENT:
+        WriteKeyJson(ir.Event.KeyEvent, place);
+        pCounts->cKey++;
+        return true;
+    case MOUSE_EVENT:
+#ifdef TAMSEL_REPORT_MOUSE
+        if (profile.reportMouse) {
+            WriteMouseJson(ir.Event.MouseEvent, place);
+            pCounts->cMouse++;
+        }
+#else
+        (void)profile; // this build has no mouse reporter: mouse records pass in silence
+#endif
+        return true;
+    case WINDOW_BUFFER_SIZE_EVENT:
+        WriteSizeJson(ir.Event.WindowBufferSizeEvent, place);
+        pCounts->cSize++;
+        return true;
+    case MENU_EVENT:
+        WriteRecordHead(L"menu");
+        wprintf(L"null");
+        WritePlace(place);
+        wprintf(L",\"command\":%u", static_cast<unsigned>(ir.Event.MenuEvent.dwCommandId));
+        WriteFactsAndEnd(place);
+        pCounts->cMenu++;
+        return true;
+    case FOCUS_EVENT:
+        WriteRecordHead(L"focus");
+        wprintf(L"null");
+        WritePlace(place);
+        wprintf(L",\"set\":%ls", ir.Event.FocusEvent.bSetFocus ? L"true" : L"false");
+        WriteFactsAndEnd(place);
+        pCounts->cFocus++;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WriteJsonStart(const RunStart &start)
+{
+    wprintf(L"{\"type\":\"start\",\"version\":\"%ls\",\"schema\":1,\"old_mode\":%u,\"mode\":%u,\"terminal\":{"
+            L"\"kind\":",
+            L"" TAMSEL_VERSION_TEXT, static_cast<unsigned>(start.dwOldMode),
+            static_cast<unsigned>(start.dwMode));
+    WriteJsonNarrowString(start.console.pszKind);
+    if (start.console.pszTerm != nullptr) {
+        wprintf(L",\"term\":");
+        WriteJsonNarrowString(start.console.pszTerm);
+    }
+    wprintf(L"}}\n");
+}
+
+void WriteJsonEnd(const RecordCounts &counts)
+{
+    wprintf(L"{\"type\":\"end\",\"records\":{\"key\":%lu", counts.cKey);
+#ifdef TAMSEL_REPORT_MOUSE
+    wprintf(L",\"mouse\":%lu", counts.cMouse);
+#endif
+    wprintf(L",\"size\":%lu,\"focus\":%lu,\"menu\":%lu}}\n", counts.cSize, counts.cFocus, counts.cMenu);
+}
+
+void WriteJsonError(const wchar_t *pszCall)
+{
+    wprintf(L"{\"type\":\"error\",\"call\":");
+    WriteJsonString(pszCall, false);
+    wprintf(L"}\n");
+}
+
+void WriteJsonUnknownRecord(WORD wEventType)
+{
+    wprintf(L"{\"type\":\"error\",\"event_type\":%u}\n", static_cast<unsigned>(wEventType));
+}

@@ -1,0 +1,15 @@
+// Pieces of text the detail and JSON views share.
+#pragma once
+
+// A default text without its line feed: a view's fields follow on the line.
+void WriteWithoutLineFeed(const wchar_t *pszText);
+
+// A narrow text (a static name, or TERM), its printable ASCII as it is and
+// any other byte as '?'. Wide output takes no narrow string in the same way
+// on every C library, so it goes a character at a time.
+void WriteNarrowText(const char *pszText);
+
+// A JSON string, quotes included, of a wide text (its trailing line feed
+// left out when fDropLineFeed) or of a narrow one.
+void WriteJsonString(const wchar_t *pszText, bool fDropLineFeed);
+void WriteJsonNarrowString(const char *pszText);
