@@ -2,6 +2,7 @@
 
 #include "console/parser/key_reports.h"
 #include "console/parser/key_table.h"
+#include "console/parser/sequence_decoder.h"
 
 SequenceKind DecodeKittyKeyEvent(const SequenceFrame &frame, KeyEvent *pEvent)
 {
@@ -28,8 +29,10 @@ bool IsKittyKeyReport(const SequenceFrame &frame)
     static_assert(SequenceId('[', 0, 0, 0) == 0, "a plain CSI's id is its final byte");
     if ((frame.uId & ~kFinalBits) != 0 || !frame.fParamsValid)
         return false;
-    if (frame.bFinal == 'u' || frame.bFinal == '~')
+    if (frame.bFinal == 'u')
         return true;
+    if (frame.bFinal == '~')
+        return !IsPasteMarker(frame);
     if (frame.bFinal < 0x40)
         return false;
     // rxvt's lower-case finals and Shift+Tab carry a modifier of their own,

@@ -15,9 +15,6 @@ constexpr uint32_t CsiPrivate(uint8_t bPrefix, uint8_t bFinal)
     return SequenceId('[', bPrefix, 0, bFinal);
 }
 
-constexpr uint32_t kBracketedPasteStart = 200;
-constexpr uint32_t kBracketedPasteEnd = 201;
-
 void DecodeByteMouseReport(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
                            DecodedSequence *pDecoded)
 {
@@ -70,8 +67,7 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
     KeyStroke *pStroke = &pDecoded->stroke;
     switch (id) {
     case Csi('~'):
-        if (params.cParams == 1 &&
-            (params.rgValue[0][0] == kBracketedPasteStart || params.rgValue[0][0] == kBracketedPasteEnd)) {
+        if (IsPasteMarker(frame)) {
             // The paste itself arrives as the keys it holds.
             pDecoded->kind = SequenceKind::kPasteMarker;
             pDecoded->fPasteStart = params.rgValue[0][0] == kBracketedPasteStart;
