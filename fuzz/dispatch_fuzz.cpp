@@ -99,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
 {
     if (cbData < 1)
         return 0;
-    // The reports need no program name.
-    const VariantProfile profile = {kInputMode, (pbData[0] & 1) != 0, nullptr};
+    const VariantProfile profile = {kInputMode, (pbData[0] & 1) != 0};
     for (size_t ib = 1; ib + sizeof(INPUT_RECORD) <= cbData; ib += sizeof(INPUT_RECORD)) {
         INPUT_RECORD ir;
         std::memcpy(&ir, pbData + ib, sizeof ir);
