@@ -13,7 +13,7 @@ namespace {
 ParseResult ParseGeneralInput(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
                               uint32_t msNow, INPUT_RECORD *pirOut, ParseResult *pResultAsGiven)
 {
-    ParseResult result = ParseInputBytesGeneral(pState, pb, cb, fNoMoreBytes, msNow, pirOut);
+    ParseResult result = ParseInputBytes(pState, pb, cb, fNoMoreBytes, msNow, pirOut);
     *pResultAsGiven = result;
     if (result.status == ParseStatus::kNeedMore)
         return result;
@@ -27,10 +27,10 @@ ParseResult ParseGeneralInput(InputParserState *pState, const uint8_t *pb, size_
     return result;
 }
 
-// kQuickPaths: ParseInputBytes's own first cases (plain 7-bit text and the
-// common key and mouse shapes) here in the loop, with no call in the way of
-// text; everything else, and everything with kQuickPaths false, through the
-// general grammar, which is what ParseInputBytes does with it too. Pointers
+// kQuickPaths: the parser's one fast path, here in the loop with no call in
+// the way of text: runs of plain 7-bit text, the common key and mouse shapes
+// and whole UTF-8 characters; everything else, and everything with
+// kQuickPaths false, through the general grammar (ParseInputBytes). Pointers
 // rather than counts, and the log of results in a build of its own: few
 // enough values to stay in registers across the parser's calls.
 template <bool kQuickPaths, bool kKeepResults>
