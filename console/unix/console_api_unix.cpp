@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "console/unix/input_reader.h"
-#include "console/unix/terminal.h"
+#include "console/unix/terminal_mode.h"
 #include "console/unix/input_mode.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "console/unix/input_queue.h"
 #include "console/unix/record_queue.h"
 #include "console/unix/signals.h"
-#include "console/unix/terminal.h"
+#include "console/unix/terminal_mode.h"
 
 namespace {
 

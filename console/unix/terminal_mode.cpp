@@ -1,4 +1,4 @@
-#include "console/unix/terminal.h"
+#include "console/unix/terminal_mode.h"
 
 #include <errno.h>
 #include <fcntl.h>
