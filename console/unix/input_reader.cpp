@@ -9,9 +9,15 @@
 #include "console/parser/input_parser.h"
 #include "console/parser/sequence_framing.h"
 #include "console/unix/input_queue.h"
+#include "console/unix/job_control.h"
+#include "console/unix/keyboard_protocol.h"
 #include "console/unix/record_queue.h"
+#include "console/unix/run_mode.h"
 #include "console/unix/signals.h"
-#include "console/unix/terminal_mode.h"
+#include "console/unix/terminal_device.h"
+#include "console/unix/terminal_drain.h"
+#include "console/unix/tracking_writer.h"
+#include "console/unix/window_size.h"
 
 namespace {
 

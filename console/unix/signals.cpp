@@ -6,7 +6,7 @@
 
 #include "console/unix/fd_placement.h"
 #include "console/unix/report_file.h"
-#include "console/unix/terminal_mode.h"
+#include "console/unix/terminal_restore.h"
 
 namespace {
 

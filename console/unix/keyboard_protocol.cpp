@@ -1,0 +1,92 @@
+#include "console/unix/keyboard_protocol.h"
+
+#include <time.h>
+
+#include "console/unix/input_mode.h"
+#include "console/unix/keyboard_detection.h"
+#include "console/unix/run_mode.h"
+#include "console/unix/signals.h"
+#include "console/unix/terminal_device.h"
+#include "console/unix/tracking.h"
+#include "console/unix/tracking_writer.h"
+
+namespace {
+
+// Read by the signal handlers, hence sig_atomic_t.
+volatile sig_atomic_t fRepliesAwaited = 0; // the keyboard questions are out, their answers not in
+volatile sig_atomic_t fAnswersDeviceAttributes = 0;
+timespec tsQuestionsAsked; // written before fRepliesAwaited is set
+
+bool fQuestionsAsked = false; // once a run
+unsigned trackKeyboard = 0;   // the keyboard protocol the answers allow (kTrackKeyboard bits)
+
+int MsSince(const timespec &tsStart)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int>((ts.tv_sec - tsStart.tv_sec) * 1000 + (ts.tv_nsec - tsStart.tv_nsec) / 1000000);
+}
+
+} // namespace
+
+unsigned TrackingWanted(DWORD dwMode)
+{
+    if (IsDumbTerminal())
+        return 0;
+    const unsigned track = TrackingForInputMode(dwMode);
+    return (dwMode & ENABLE_LINE_INPUT) ? track : track | trackKeyboard;
+}
+
+void AskKeyboardQuestions(DWORD dwMode, const sigset_t &setWait)
+{
+    if (fQuestionsAsked || IsDumbTerminal() || (dwMode & ENABLE_LINE_INPUT))
+        return;
+    fQuestionsAsked = true;
+    clock_gettime(CLOCK_MONOTONIC, &tsQuestionsAsked);
+    fRepliesAwaited = 1;
+    if (!WriteToTerminal(kKeyboardQueries, sizeof(kKeyboardQueries) - 1, setWait))
+        fRepliesAwaited = 0;
+}
+
+bool AreKeyboardRepliesAwaited()
+{
+    return fRepliesAwaited != 0;
+}
+
+int KeyboardRepliesMsLeft()
+{
+    const int msLeft = kDetectWaitMs - MsSince(tsQuestionsAsked);
+    return msLeft > 0 ? msLeft : 0;
+}
+
+void TakeKeyboardReplies(const TerminalReplies *pReplies)
+{
+    sigset_t setOld;
+    BlockConsoleSignals(&setOld);
+    if (fRepliesAwaited) {
+        fRepliesAwaited = 0;
+        if (pReplies != nullptr)
+            fAnswersDeviceAttributes = 1;
+        trackKeyboard = pReplies != nullptr ? KeyboardTrackingForReplies(*pReplies) : 0;
+        // Focus reports are on exactly while the run's raw mode is in force;
+        // otherwise the keyboard protocol goes on with the rest, later.
+        if (trackKeyboard != 0 && IsRunModeApplied() && (TrackingOn() & kTrackFocus))
+            SetTracking(TrackingWanted(RunInputMode()), setOld);
+    }
+    RestoreSignalMask(setOld);
+}
+
+void StopAwaitingKeyboardReplies()
+{
+    fRepliesAwaited = 0;
+}
+
+bool AnswersDeviceAttributes()
+{
+    return fAnswersDeviceAttributes != 0;
+}
+
+void NoteDeviceAttributesAnswered()
+{
+    fAnswersDeviceAttributes = 1;
+}
