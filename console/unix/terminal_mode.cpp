@@ -37,7 +37,7 @@ bool ApplyInputMode(DWORD dwMode)
 {
     sigset_t setOld;
     BlockConsoleSignals(&setOld);
-    if (!InstallSignalHandlers()) {
+    if (!InstallSignalHandlers(RestoreTerminalFromSignal)) {
         RestoreSignalMask(setOld);
         return false;
     }
