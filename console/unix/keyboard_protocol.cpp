@@ -1,9 +1,8 @@
 #include "console/unix/keyboard_protocol.h"
 
-#include <time.h>
-
 #include "console/unix/input_mode.h"
 #include "console/unix/keyboard_detection.h"
+#include "console/unix/monotonic_clock.h"
 #include "console/unix/run_mode.h"
 #include "console/unix/signals.h"
 #include "console/unix/terminal_device.h"
@@ -15,17 +14,10 @@ namespace {
 // Read by the signal handlers, hence sig_atomic_t.
 volatile sig_atomic_t fRepliesAwaited = 0; // the keyboard questions are out, their answers not in
 volatile sig_atomic_t fAnswersDeviceAttributes = 0;
-timespec tsQuestionsAsked; // written before fRepliesAwaited is set
+long msQuestionsAsked = 0; // written before fRepliesAwaited is set
 
 bool fQuestionsAsked = false; // once a run
-unsigned trackKeyboard = 0;   // the keyboard protocol the answers allow (kTrackKeyboard bits)
-
-int MsSince(const timespec &tsStart)
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int>((ts.tv_sec - tsStart.tv_sec) * 1000 + (ts.tv_nsec - tsStart.tv_nsec) / 1000000);
-}
+unsigned uTrackKeyboard = 0;  // the keyboard protocol the answers allow (kTrackKeyboard bits)
 
 } // namespace
 
@@ -34,7 +26,7 @@ unsigned TrackingWanted(DWORD dwMode)
     if (IsDumbTerminal())
         return 0;
     const unsigned track = TrackingForInputMode(dwMode);
-    return (dwMode & ENABLE_LINE_INPUT) ? track : track | trackKeyboard;
+    return (dwMode & ENABLE_LINE_INPUT) ? track : track | uTrackKeyboard;
 }
 
 void AskKeyboardQuestions(DWORD dwMode, const sigset_t &setWait)
@@ -42,7 +34,7 @@ void AskKeyboardQuestions(DWORD dwMode, const sigset_t &setWait)
     if (fQuestionsAsked || IsDumbTerminal() || (dwMode & ENABLE_LINE_INPUT))
         return;
     fQuestionsAsked = true;
-    clock_gettime(CLOCK_MONOTONIC, &tsQuestionsAsked);
+    msQuestionsAsked = MonotonicMs();
     fRepliesAwaited = 1;
     if (!WriteToTerminal(kKeyboardQueries, sizeof(kKeyboardQueries) - 1, setWait))
         fRepliesAwaited = 0;
@@ -55,8 +47,8 @@ bool AreKeyboardRepliesAwaited()
 
 int KeyboardRepliesMsLeft()
 {
-    const int msLeft = kDetectWaitMs - MsSince(tsQuestionsAsked);
-    return msLeft > 0 ? msLeft : 0;
+    const long msLeft = kDetectWaitMs - (MonotonicMs() - msQuestionsAsked);
+    return msLeft > 0 ? static_cast<int>(msLeft) : 0;
 }
 
 void TakeKeyboardReplies(const TerminalReplies *pReplies)
@@ -67,10 +59,10 @@ void TakeKeyboardReplies(const TerminalReplies *pReplies)
         fRepliesAwaited = 0;
         if (pReplies != nullptr)
             fAnswersDeviceAttributes = 1;
-        trackKeyboard = pReplies != nullptr ? KeyboardTrackingForReplies(*pReplies) : 0;
+        uTrackKeyboard = pReplies != nullptr ? KeyboardTrackingForReplies(*pReplies) : 0;
         // Focus reports are on exactly while the run's raw mode is in force;
         // otherwise the keyboard protocol goes on with the rest, later.
-        if (trackKeyboard != 0 && IsRunModeApplied() && (TrackingOn() & kTrackFocus))
+        if (uTrackKeyboard != 0 && IsRunModeApplied() && (TrackingOn() & kTrackFocus))
             SetTracking(TrackingWanted(RunInputMode()), setOld);
     }
     RestoreSignalMask(setOld);

@@ -29,6 +29,18 @@ bool IsSameDevice(int fd, const struct stat &stInput)
     return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == stInput.st_rdev;
 }
 
+// Opens pszPath for the layer when it is the very device of standard input;
+// -1 otherwise.
+int OpenSameDevice(const char *pszPath, const struct stat &stInput)
+{
+    const int fd = open(pszPath, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && !IsSameDevice(fd, stInput)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // A descriptor of the layer's own for standard input's terminal: its own
 // open file, so non-blocking reads do not reach the shell's descriptor.
 // Failing that, standard input itself.
@@ -37,22 +49,10 @@ int OpenTerminalOfInput()
     struct stat stInput;
     if (fstat(STDIN_FILENO, &stInput) != 0)
         return -1;
-    const int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-    int fd = open("/dev/tty", kFlags);
-    if (fd >= 0 && !IsSameDevice(fd, stInput)) {
-        close(fd);
-        fd = -1;
-    }
-    if (fd < 0) {
-        char szPath[256];
-        if (ttyname_r(STDIN_FILENO, szPath, sizeof(szPath)) == 0) {
-            fd = open(szPath, kFlags);
-            if (fd >= 0 && !IsSameDevice(fd, stInput)) {
-                close(fd);
-                fd = -1;
-            }
-        }
-    }
+    int fd = OpenSameDevice("/dev/tty", stInput);
+    char szPath[256];
+    if (fd < 0 && ttyname_r(STDIN_FILENO, szPath, sizeof(szPath)) == 0)
+        fd = OpenSameDevice(szPath, stInput);
     if (fd >= 0)
         fd = MoveAboveStandardFds(fd);
     return fd >= 0 ? fd : STDIN_FILENO;

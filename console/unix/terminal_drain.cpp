@@ -4,11 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "console/unix/ending_input.h"
 #include "console/unix/keyboard_protocol.h"
+#include "console/unix/monotonic_clock.h"
 #include "console/unix/terminal_device.h"
 #include "console/unix/tracking.h"
 
@@ -19,13 +19,6 @@ volatile sig_atomic_t fReaderPasteOpen = 0; // the reader has read the start of 
 const InputParserState *pReaderState = nullptr;
 const uint8_t *pbReaderUnparsed = nullptr;
 size_t cbReaderUnparsed = 0;
-
-int MsSince(const timespec &tsStart)
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int>((ts.tv_sec - tsStart.tv_sec) * 1000 + (ts.tv_nsec - tsStart.tv_nsec) / 1000000);
-}
 
 // Whether the terminal's answer to a question now would be read, not
 // echoed or held for a line: input is raw.
@@ -69,12 +62,11 @@ void DrainUnreadInput(int fd, EndingInput *pInput)
     sigemptyset(&setTtin);
     sigaddset(&setTtin, SIGTTIN);
     sigprocmask(SIG_BLOCK, &setTtin, &setOld);
-    timespec tsStart;
-    clock_gettime(CLOCK_MONOTONIC, &tsStart);
+    const long msStart = MonotonicMs();
     const bool fFirstAwaited = AreKeyboardRepliesAwaited();
     const unsigned cAwaited = (fFirstAwaited ? 1u : 0u) + (AskEndingQuestion(fd) ? 1u : 0u);
     for (;;) {
-        const int msLeft = kDrainLimitMs - MsSince(tsStart);
+        const int msLeft = static_cast<int>(kDrainLimitMs - (MonotonicMs() - msStart));
         if (msLeft <= 0)
             break;
         int msFirstLeft = 0; // of the first questions' wait, while their answer is awaited

@@ -59,11 +59,12 @@ bool ApplyInputMode(DWORD dwMode)
     if ((dwMode & ENABLE_WINDOW_INPUT) && !(LayerInputModeBits() & ENABLE_WINDOW_INPUT))
         TakeWindowSizeAsReported();
     // Reports go off while the terminal is still raw, and on only once it is.
-    SetTracking(trackBefore & trackWant, setOld);
+    TurnTrackingOff(trackBefore & ~trackWant);
     NoteTermiosChanged(true);
-    bool fOk = SetTermios(tioWant) && SetTracking(trackWant, setOld);
-    if (!fOk) {
-        SetTracking(trackBefore & TrackingOn(), setOld);
+    if (!SetTermios(tioWant) || !SetTracking(trackWant, setOld)) {
+        // Undone in reverse: off with what this call turned on, back to the
+        // settings from before, then on again with the reports on before.
+        TurnTrackingOff(TrackingOn() & ~trackBefore);
         if (SetTermios(tioBefore))
             NoteTermiosChanged(fChangedBefore);
         SetTracking(trackBefore, setOld);

@@ -7,19 +7,19 @@
 namespace {
 
 // Read by the signal handlers, hence sig_atomic_t.
-volatile sig_atomic_t trackingOn = 0;   // kTrack* reports the terminal was asked for
+volatile sig_atomic_t uTrackingOn = 0;  // kTrack* reports the terminal was asked for
 volatile sig_atomic_t fKittyPopped = 0; // the kitty flags were popped since the reader last looked
 
 void MarkTrackingOn(unsigned track)
 {
-    trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) | track);
+    uTrackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(uTrackingOn) | track);
 }
 
 } // namespace
 
 unsigned TrackingOn()
 {
-    return static_cast<unsigned>(trackingOn);
+    return static_cast<unsigned>(uTrackingOn);
 }
 
 bool WriteToTerminal(const char *pch, size_t cch, const sigset_t &setWait)
@@ -32,16 +32,16 @@ void TurnTrackingOff(unsigned trackOff)
     if (trackOff == 0)
         return;
     const unsigned trackDone = WriteTrackingOff(ConsoleTerminalFd(), trackOff, kTerminalWriteWaitMs);
-    trackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(trackingOn) & ~trackDone);
+    uTrackingOn = static_cast<sig_atomic_t>(static_cast<unsigned>(uTrackingOn) & ~trackDone);
     if (trackDone & kTrackKittyKeyboard)
         fKittyPopped = 1;
 }
 
 bool SetTracking(unsigned trackWant, const sigset_t &setWait, unsigned trackResend)
 {
-    TurnTrackingOff(static_cast<unsigned>(trackingOn) & ~trackWant);
+    TurnTrackingOff(static_cast<unsigned>(uTrackingOn) & ~trackWant);
     const unsigned trackOn =
-        trackWant & (~static_cast<unsigned>(trackingOn) | (trackResend & ~kTrackKittyKeyboard));
+        trackWant & (~static_cast<unsigned>(uTrackingOn) | (trackResend & ~kTrackKittyKeyboard));
     if (trackOn & kTrackMouse) {
         MarkTrackingOn(kTrackMouse);
         if (!WriteToTerminal(kMouseOnSequence, sizeof(kMouseOnSequence) - 1, setWait))
