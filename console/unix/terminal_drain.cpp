@@ -10,6 +10,7 @@
 #include "console/unix/keyboard_protocol.h"
 #include "console/unix/monotonic_clock.h"
 #include "console/unix/terminal_device.h"
+#include "console/unix/terminal_write.h"
 #include "console/unix/tracking.h"
 
 namespace {
@@ -30,17 +31,16 @@ bool IsInputRaw(int fd)
 
 // Asks device attributes at an ending, where an answer is sure to come (the
 // terminal answered one before, or its answer to the first questions is
-// still awaited) and will be read. One try: true when the question went out
-// whole.
+// still awaited) and will be read. One try, with no wait for room: the
+// terminal takes the question at once or the drain does without it, even on
+// a blocking descriptor, whose write could otherwise wait for ever on a
+// terminal that holds its output. True when the question went out whole.
 bool AskEndingQuestion(int fd)
 {
     if (IsDumbTerminal() || !(AnswersDeviceAttributes() || AreKeyboardRepliesAwaited()) || !IsInputRaw(fd))
         return false;
-    ssize_t cbWritten;
-    do {
-        cbWritten = write(fd, kEndingQuestion, sizeof(kEndingQuestion) - 1);
-    } while (cbWritten < 0 && errno == EINTR);
-    return cbWritten == static_cast<ssize_t>(sizeof(kEndingQuestion) - 1);
+    const size_t cch = sizeof(kEndingQuestion) - 1;
+    return WriteWithinWait(fd, kEndingQuestion, cch, 0, nullptr) == cch;
 }
 
 // A terminal may still be writing what was sent for the run (the rest of a
