@@ -59,6 +59,8 @@ void ReapplyInputModeAfterContinue()
         const bool fKittyKept = (TrackingOn() & kTrackKittyKeyboard) != 0;
         if (SetTracking(TrackingWanted(RunInputMode()), setOld, ~0u) && fKittyKept)
             WriteToTerminal(kKittyKeyboardQuery, sizeof(kKittyKeyboardQuery) - 1, setOld);
+        // A stop within the wait for the first answers threw them away.
+        AskKeyboardQuestions(RunInputMode(), setOld);
     }
     RestoreSignalMask(setOld);
 }

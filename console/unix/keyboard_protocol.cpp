@@ -14,7 +14,8 @@ namespace {
 // Read by the signal handlers, hence sig_atomic_t.
 volatile sig_atomic_t fRepliesAwaited = 0; // the keyboard questions are out, their answers not in
 volatile sig_atomic_t fAnswersDeviceAttributes = 0;
-long msQuestionsAsked = 0; // written before fRepliesAwaited is set
+volatile sig_atomic_t fAskAgain = 0; // a restore cut the wait for the answers short
+long msQuestionsAsked = 0;           // written before fRepliesAwaited is set
 
 bool fQuestionsAsked = false; // once a run
 unsigned uTrackKeyboard = 0;  // the keyboard protocol the answers allow (kTrackKeyboard bits)
@@ -31,9 +32,10 @@ unsigned TrackingWanted(DWORD dwMode)
 
 void AskKeyboardQuestions(DWORD dwMode, const sigset_t &setWait)
 {
-    if (fQuestionsAsked || IsDumbTerminal() || (dwMode & ENABLE_LINE_INPUT))
+    if ((fQuestionsAsked && !fAskAgain) || IsDumbTerminal() || (dwMode & ENABLE_LINE_INPUT))
         return;
     fQuestionsAsked = true;
+    fAskAgain = 0;
     msQuestionsAsked = MonotonicMs();
     fRepliesAwaited = 1;
     if (!WriteToTerminal(kKeyboardQueries, sizeof(kKeyboardQueries) - 1, setWait))
@@ -70,6 +72,8 @@ void TakeKeyboardReplies(const TerminalReplies *pReplies)
 
 void StopAwaitingKeyboardReplies()
 {
+    if (fRepliesAwaited)
+        fAskAgain = 1;
     fRepliesAwaited = 0;
 }
 

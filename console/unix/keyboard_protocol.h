@@ -15,7 +15,8 @@
 unsigned TrackingWanted(DWORD dwMode);
 
 // The first time input goes raw: asks the questions. Raw already, so the
-// answers are neither echoed nor held for a line.
+// answers are neither echoed nor held for a line. Asked again when raw input
+// comes back after a restore that stopped awaiting the answers.
 void AskKeyboardQuestions(DWORD dwMode, const sigset_t &setWait);
 
 // Whether the answers are still awaited, and for how many more milliseconds
@@ -27,7 +28,9 @@ int KeyboardRepliesMsLeft();
 // in force, otherwise when it goes on again. Once a run.
 void TakeKeyboardReplies(const TerminalReplies *pReplies);
 // The answers came in an ending's drain or never will: none is awaited past
-// an ending, nor after a continue. Signal handlers call it.
+// an ending, nor after a continue. Where they were still awaited (a stop
+// within their wait), they are asked for again once the run's mode is back.
+// Signal handlers call it.
 void StopAwaitingKeyboardReplies();
 
 // Whether the terminal answered device attributes (to the first questions,
