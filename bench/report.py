@@ -58,6 +58,36 @@ def table(header, rows):
     return "\n".join(lines)
 
 
+def views_tables(bench):
+    """The views' table: whole runs of each view to a file, against the floor."""
+    views = medians(os.path.join(bench, "views.json"))
+    with open(os.path.join(bench, "views_instructions.json")) as f:
+        counts = {(c["what"], c["view"], c["facts"]): c for c in json.load(f)}
+    out = ["### Views: whole runs of a typed session to a file\n",
+           "101 reads of 128 records, standard output a regular file; medians of the repetitions, "
+           "instructions from one run each.\n"]
+    rows = []
+    default = views["BM_ViewRun/view:0/facts:0"]
+    cases = [(0, 0, "default"), (1, 0, "--detail, facts as the terminal gives them now"),
+             (1, 1, "--detail, every fact (protocol, bytes)"), (2, 0, "--json, facts as the terminal gives them now"),
+             (2, 1, "--json, every fact (protocol, bytes)")]
+    for view, facts, label in cases:
+        name = "view:%d/facts:%d" % (view, facts)
+        run, floor = views["BM_ViewRun/" + name], views["BM_ViewFloor/" + name]
+        key = ["default", "detail", "json"][view]
+        ci_run, ci_floor = counts[("run", key, facts)], counts[("floor", key, facts)]
+        rows.append([label, "%.1f" % run["bytes_a_record"], "%.0f" % (run["items_per_second"] / 1e3),
+                     "%.0f" % (floor["items_per_second"] / 1e3),
+                     "%.2fx" % (default["items_per_second"] / run["items_per_second"]),
+                     "%.1f" % (run["bytes_per_second"] / 1e6),
+                     "%.0f" % (ci_run["instructions"] / ci_run["records"]),
+                     "%.0f" % (ci_floor["instructions"] / ci_floor["records"])])
+    out.append(table(["view", "bytes a record", "thousand records/s", "floor: same bytes a line a wprintf, "
+                      "thousand records/s", "time a record over the default's", "MB/s",
+                      "instructions a record", "floor's instructions a record"], rows))
+    return "\n".join(out)
+
+
 def main():
     build, windows = sys.argv[1], sys.argv[2]
     write = sys.argv[4:6] if len(sys.argv) > 5 and sys.argv[3] == "--write" else None
@@ -173,6 +203,8 @@ def main():
         rows.append([sink, "%.1f" % r["dispatch_us"], "%.1f" % r["bare_us"], "%+.1f %%" % r["overhead_pct"]])
     out.append(table(["standard output", "DispatchInputRecord, us/batch", "bare wprintf, us/batch",
                       "difference (median of the runs)"], rows))
+
+    out.append("\n" + views_tables(bench))
 
     out.append("\n### End to end on a pseudo-terminal\n")
     k, b = e2e["key_to_line"], e2e["batch_to_lines"]

@@ -36,12 +36,12 @@ void WriteFactsAndPlace(const RecordPlace &place)
         WriteNarrowText(pFacts->pszVia);
     }
     if (pFacts != nullptr && pFacts->fFromBytes) {
-        wprintf(L" bytes=");
-        for (BYTE i = 0; i < pFacts->cbBytes && i < kMaxRecordFactBytes; i++)
-            wprintf(L"%02x", static_cast<unsigned>(pFacts->abBytes[i]));
-        if (pFacts->fBytesCut)
-            wprintf(L"...");
-        wprintf(L" synthesized=%ls", pFacts->fSynthesized ? L"yes" : L"no");
+        // One call for all of it: each wprintf call costs more than the
+        // few characters it writes.
+        wchar_t wszHex[kMaxRecordFactHex];
+        FormatFactBytes(*pFacts, wszHex);
+        wprintf(L" bytes=%ls%ls synthesized=%ls", wszHex, pFacts->fBytesCut ? L"..." : L"",
+                pFacts->fSynthesized ? L"yes" : L"no");
     }
     wprintf(L" t=%.3f read=%d\n", place.msSinceStart, place.iRead);
 }

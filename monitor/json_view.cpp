@@ -27,13 +27,10 @@ void WriteFactsAndEnd(const RecordPlace &place)
         WriteJsonNarrowString(pFacts->pszVia);
     }
     if (pFacts != nullptr && pFacts->fFromBytes) {
-        wprintf(L",\"bytes\":\"");
-        for (BYTE i = 0; i < pFacts->cbBytes && i < kMaxRecordFactBytes; i++)
-            wprintf(L"%02x", static_cast<unsigned>(pFacts->abBytes[i]));
-        wprintf(L"\"");
-        if (pFacts->fBytesCut)
-            wprintf(L",\"bytes_cut\":true");
-        wprintf(L",\"synthesized\":%ls", pFacts->fSynthesized ? L"true" : L"false");
+        wchar_t wszHex[kMaxRecordFactHex];
+        FormatFactBytes(*pFacts, wszHex);
+        wprintf(L",\"bytes\":\"%ls\"%ls,\"synthesized\":%ls", wszHex,
+                pFacts->fBytesCut ? L",\"bytes_cut\":true" : L"", pFacts->fSynthesized ? L"true" : L"false");
     }
     wprintf(L"}\n");
 }

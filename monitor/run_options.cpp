@@ -49,7 +49,7 @@ void WriteUsage(const VariantProfile &profile)
             L"  --version  write the version and end\n"
             L"\n"
             L"Other arguments are ignored.\n",
-            profile.pszProgram, profile.pszProgram);
+            ProgramName(profile), ProgramName(profile));
 }
 
 } // namespace
@@ -62,7 +62,7 @@ int MonitorMain(int argc, const char *const *argv, const VariantProfile &profile
         return FinishText();
     }
     if (options.fVersion) {
-        wprintf(L"%ls %ls\n", profile.pszProgram, L"" TAMSEL_VERSION_TEXT);
+        wprintf(L"%ls %ls\n", ProgramName(profile), L"" TAMSEL_VERSION_TEXT);
         return FinishText();
     }
     return RunMonitorInView(profile, options.view);

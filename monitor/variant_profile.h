@@ -5,13 +5,19 @@
 #include "console/console_api.h"
 
 struct VariantProfile {
-    DWORD inputMode;           // the mode word passed to SetConsoleMode for the run
-    bool reportMouse;          // whether MOUSE_EVENT records are reported
-    const wchar_t *pszProgram; // the program's name, for its usage and version
+    DWORD inputMode;  // the mode word passed to SetConsoleMode for the run
+    bool reportMouse; // whether MOUSE_EVENT records are reported
 };
 
 // Defined by each deliverable in apps/<name>/variant_profile.cpp.
 extern const VariantProfile kVariantProfile;
+
+// The deliverable's name, for its usage and version: the two differ in
+// their profiles alone.
+inline const wchar_t *ProgramName(const VariantProfile &profile)
+{
+    return profile.reportMouse ? L"tamsel" : L"tamsel_nomouse";
+}
 
 // Whether the reports this deliverable links hold the mouse reporter: the
 // reports library defines TAMSEL_REPORT_MOUSE for the builds that have it.

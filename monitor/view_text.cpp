@@ -56,3 +56,14 @@ void WriteJsonNarrowString(const char *pszText)
     }
     putwchar(L'"');
 }
+
+void FormatFactBytes(const InputRecordFacts &facts, wchar_t (&wszHex)[kMaxRecordFactHex])
+{
+    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    size_t cch = 0;
+    for (size_t i = 0; i < facts.cbBytes && i < kMaxRecordFactBytes; i++) {
+        wszHex[cch++] = kDigits[facts.abBytes[i] >> 4];
+        wszHex[cch++] = kDigits[facts.abBytes[i] & 0xf];
+    }
+    wszHex[cch] = L'\0';
+}

@@ -1,6 +1,10 @@
 // Pieces of text the detail and JSON views share.
 #pragma once
 
+#include <cstddef>
+
+#include "console/input_facts.h"
+
 // A default text without its line feed: a view's fields follow on the line.
 void WriteWithoutLineFeed(const wchar_t *pszText);
 
@@ -13,3 +17,8 @@ void WriteNarrowText(const char *pszText);
 // left out when fDropLineFeed) or of a narrow one.
 void WriteJsonString(const wchar_t *pszText, bool fDropLineFeed);
 void WriteJsonNarrowString(const char *pszText);
+
+// The record's bytes as lowercase hex digits, at most kMaxRecordFactBytes of
+// them, into wszHex: built in place so that a view writes them in one call.
+constexpr size_t kMaxRecordFactHex = 2 * kMaxRecordFactBytes + 1;
+void FormatFactBytes(const InputRecordFacts &facts, wchar_t (&wszHex)[kMaxRecordFactHex]);

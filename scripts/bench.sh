@@ -2,7 +2,9 @@
 # Builds the benchmarks in Release and runs them all: the input parser
 # against libtermkey and the ESC-scan floor on each stream (timed, and one
 # pass each counted in instructions by callgrind), the report path against bare
-# wprintf calls, and the real program end to end on a pseudo-terminal. Then
+# wprintf calls, the three views of whole runs to a file (timed, and each run
+# counted in instructions), and the real program end to end on a
+# pseudo-terminal. Then
 # measures the executables (the Windows ones from a cross build), writes the
 # figures into BENCHMARKS.md and the parser plot into bench/parser-throughput.png.
 # The trees are the bench and bench-windows presets of CMakePresets.json.
@@ -46,6 +48,24 @@ printf ']\n' >>"$counts"
 rm -f "$out/callgrind.out"
 echo "== report path"
 "$out/tamsel_report_path_bench" $repeat --benchmark_out="$out/report_path.json" --benchmark_out_format=json
+echo "== views"
+"$out/tamsel_views_bench" $repeat --benchmark_out="$out/views.json" --benchmark_out_format=json
+# Instructions of one whole run of each view, and of its floor, over the same
+# session: callgrind counts only what runs inside MeasuredRun or MeasuredFloor.
+counts="$out/views_instructions.json"
+printf '[' >"$counts"
+sep=""
+for what in run/default/0 floor/default/0 run/detail/0 floor/detail/0 run/detail/1 floor/detail/1 \
+            run/json/0 floor/json/0 run/json/1 floor/json/1; do
+    pass=$(valgrind --tool=callgrind --toggle-collect='*Measured*' --callgrind-out-file="$out/callgrind.out" \
+        "$out/tamsel_views_bench" --instructions="$what" 2>/dev/null)
+    instructions=$(sed -n 's/^summary: //p' "$out/callgrind.out")
+    echo "$what: $instructions instructions"
+    printf '%s%s' "$sep" "${pass%\}}, \"instructions\": $instructions}" >>"$counts"
+    sep=", "
+done
+printf ']\n' >>"$counts"
+rm -f "$out/callgrind.out"
 echo "== end to end"
 "$out/tamsel_end_to_end_bench" "$build/apps/tamsel/tamsel" "$runs" "$out/libtamsel_alloc_count_preload.so" \
     "$out/tamsel_stdio_baseline" >"$out/end_to_end.json"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt, whatever the build and the tests need and this machine lacks.
 #   install-deps.sh host    the host build: compiler, CMake, GoogleTest
-#   install-deps.sh all     everything the full test run uses (cross build, Wine, X, xterm and
-#                           kitty, fuzzing, valgrind, ssh)
+#   install-deps.sh all     everything the full test run uses (cross build, Wine, X, xterm,
+#                           kitty, GNU screen, mlterm, st and urxvt, fuzzing, valgrind, ssh)
 #   install-deps.sh bench   what scripts/bench.sh uses: libtermkey, Google Benchmark, valgrind
 #                           for the instruction counts, the cross compiler for the .exe
 #                           sizes, matplotlib for the plot
@@ -26,6 +26,7 @@ all_packages=("${package_packages[@]}"
   clang libclang-rt-14-dev libbenchmark-dev libtermkey-dev pkg-config ncurses-bin
   wine wine32:i386
   tmux xvfb xterm xdotool openbox x11-utils x11-xserver-utils valgrind
+  screen mlterm stterm rxvt-unicode xclip
   kitty libgl1 libglx-mesa0 libgl1-mesa-dri fonts-dejavu-core
   openssh-server openssh-client
   lintian man-db groff-base)

@@ -5,4 +5,4 @@
 
 #include "monitor/variant_profile.h"
 
-inline constexpr VariantProfile kTamselProfile = {ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT, true, L"tamsel"};
+inline constexpr VariantProfile kTamselProfile = {ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT, true};

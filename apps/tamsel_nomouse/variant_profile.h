@@ -5,4 +5,4 @@
 
 #include "monitor/variant_profile.h"
 
-inline constexpr VariantProfile kNoMouseProfile = {ENABLE_WINDOW_INPUT, false, L"tamsel_nomouse"};
+inline constexpr VariantProfile kNoMouseProfile = {ENABLE_WINDOW_INPUT, false};

@@ -60,7 +60,10 @@ struct ViewCase {
     const char *pszJson;
 };
 
+// In the build without the mouse reporter a mouse record writes nothing.
+#ifndef TAMSEL_REPORT_MOUSE
 const char kMouseNone[] = "";
+#endif
 
 // Each at read 7, 12.345 ms after the start, from a Windows console.
 const ViewCase kCases[] = {

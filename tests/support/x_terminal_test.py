@@ -10,6 +10,7 @@ library only.
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -18,6 +19,33 @@ from script_files import read_written, whole_lines
 from x_display import end_group, start_window_manager, start_xvfb
 
 TIMEOUT = 20.0
+
+
+def _stat_fields(pid):
+    """The fields of /proc/PID/stat after the command's name, or None."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+
+
+def process_tree(pid):
+    """The processes below pid, each as (pid, start time): a start time
+    tells a process from a later one that got its number."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            fields = _stat_fields(int(entry))
+            if fields is not None:
+                parents[int(entry)] = (int(fields[1]), fields[19])
+    found, todo = [], [pid]
+    while todo:
+        parent = todo.pop()
+        children = [(p, started) for p, (pp, started) in parents.items() if pp == parent]
+        found += children
+        todo += [p for p, _ in children]
+    return found
 
 
 class XTerminalTest(unittest.TestCase):
@@ -43,8 +71,19 @@ class XTerminalTest(unittest.TestCase):
         return process
 
     def end_processes(self):
+        # A terminal's shell runs in a session of its own and ends when the
+        # terminal closes; what left the group on its own (a server that
+        # forked into the background) is ended by its number.
         for process in reversed(self.processes):
+            below = process_tree(process.pid) if process.poll() is None else []
             end_group(process)
+            for pid, started in below:
+                fields = _stat_fields(pid)
+                if fields is not None and fields[19] == started:
+                    try:
+                        os.kill(pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
 
     def path(self, name):
         return os.path.join(self.dir, name)
