@@ -72,7 +72,10 @@ void TakeKeyboardReplies(const TerminalReplies *pReplies)
 
 void StopAwaitingKeyboardReplies()
 {
-    if (fRepliesAwaited)
+    // Awaited and device attributes answered: the drain threw the answers
+    // away. Awaited and none came in the drain's wait: the terminal answers
+    // nothing, as after a wait run out in the reader.
+    if (fRepliesAwaited && fAnswersDeviceAttributes)
         fAskAgain = 1;
     fRepliesAwaited = 0;
 }

@@ -28,8 +28,9 @@ int KeyboardRepliesMsLeft();
 // in force, otherwise when it goes on again. Once a run.
 void TakeKeyboardReplies(const TerminalReplies *pReplies);
 // The answers came in an ending's drain or never will: none is awaited past
-// an ending, nor after a continue. Where they were still awaited (a stop
-// within their wait), they are asked for again once the run's mode is back.
+// an ending, nor after a continue. Where they were still awaited and came
+// in the drain (a stop within their wait), they are asked for again once the
+// run's mode is back.
 // Signal handlers call it.
 void StopAwaitingKeyboardReplies();
 

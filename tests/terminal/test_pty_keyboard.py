@@ -250,9 +250,9 @@ class StopAndContinueTest(unittest.TestCase):
                 self.assertTrue(run.terminal.is_as_found())
 
     def test_stop_within_the_wait_asks_again_after_the_continue(self):
-        # The answers the stop's drain threw away, so none is taken before
-        # the continue: the questions go out again then, and what their new
-        # answers allow goes on. (terminal, a true key event)
+        # The answers come while the stop's drain reads, which throws them
+        # away: the questions go out again after the continue, and what their
+        # new answers allow goes on. (terminal, a true key event)
         cases = [
             ("kitty", kitty_terminal, b"\x1b[97;1:1u"),
             ("win32", win32_terminal, b"\x1b[65;30;97;1;0;1_"),
@@ -262,9 +262,8 @@ class StopAndContinueTest(unittest.TestCase):
                 terminal = make_terminal(held=True)
                 run = Run(self, terminal)
                 run.kill(signal.SIGTSTP)
-                run.wait_event(lambda e: e == ("stopped", signal.SIGTSTP), what="the stop")
-                self.assertIn(b"\x1b[?62;22c", terminal.take_held())
                 terminal.release()
+                run.wait_event(lambda e: e == ("stopped", signal.SIGTSTP), what="the stop")
                 run.kill(signal.SIGCONT)
                 run.wait_keyboard_on()
                 self.assertEqual(run.output.count(KEYBOARD_QUERIES), 2)
