@@ -2,7 +2,6 @@
 
 #include "console/parser/key_reports.h"
 #include "console/parser/key_table.h"
-#include "console/parser/sequence_decoder.h"
 
 SequenceKind DecodeKittyKeyEvent(const SequenceFrame &frame, KeyEvent *pEvent)
 {

@@ -11,19 +11,6 @@
 #include "console/parser/parse_status.h"
 #include "console/parser/sequence_framing.h"
 
-// A bracketed paste's start and end: "CSI 200 ~" and "CSI 201 ~".
-constexpr uint32_t kBracketedPasteStart = 200;
-constexpr uint32_t kBracketedPasteEnd = 201;
-
-// frame is a "CSI n ~" whose one number is a paste's start or end: a marker
-// in every keyboard mode, never a key.
-inline bool IsPasteMarker(const SequenceFrame &frame)
-{
-    const CsiParams &params = frame.params;
-    return frame.uId == SequenceId('[', 0, 0, '~') && frame.fParamsValid && params.cParams == 1 &&
-           (params.rgValue[0][0] == kBracketedPasteStart || params.rgValue[0][0] == kBracketedPasteEnd);
-}
-
 enum class ReplyKind { kDeviceAttributes, kKeyboardFlags, kModeReport };
 
 struct TerminalReply {
