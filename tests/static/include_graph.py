@@ -1,9 +1,19 @@
 #!/usr/bin/env python3
-"""The include graph of console/: no loop, and the parser and the seam lean
-on nothing of the Unix layer. A header and its source are one node."""
+"""The include graph of console/: no loop, the parser and the seam lean on
+nothing of the Unix layer, and the Unix layer reaches the parser only through
+its public headers. A header and its source are one node."""
 import os
 import re
 import sys
+
+# What the parser shows its users: the entry, the reader's buffer and the
+# state they carry (with the replies it notes). The rest is its own.
+PARSER_PUBLIC = {
+    'console/parser/input_parser',
+    'console/parser/reader_buffer',
+    'console/parser/parser_state',
+    'console/parser/parse_status',
+}
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"(console/[^"]+)"')
 
@@ -55,6 +65,9 @@ def main():
             leans_on_unix = target.startswith('console/unix/')
             if leans_on_unix and (node.startswith('console/parser/') or node == 'console/console_api'):
                 faults.append(f'{node} -> {target}')
+            internal = target.startswith('console/parser/') and target not in PARSER_PUBLIC
+            if internal and node.startswith('console/unix/'):
+                faults.append(f'{node} -> {target} (not one of the parser\'s public headers)')
     for fault in faults:
         print(fault)
     return 1 if faults else 0
