@@ -43,10 +43,34 @@ KeyInfo UsKey(uint32_t cp)
     return key;
 }
 
+// What Ctrl makes of a key other than a letter on the US layout: a control
+// character for the few keys that have one (the 6 and - keys only with
+// Shift), nothing for the rest. The key, not the character, decides, as a
+// terminal may name the shifted character ("^" for Ctrl+Shift+6).
+uint32_t CtrlCharacter(uint32_t cp, bool fShift)
+{
+    struct CtrlKey {
+        WORD wVk;
+        bool fShift;
+        uint32_t cpTyped;
+    };
+    constexpr CtrlKey rgKeys[] = {
+        {kVkOem4, false, 0x1B}, {kVkOem6, false, 0x1D}, {kVkOem5, false, 0x1C},
+        {kVkSpace, false, ' '}, {'6', true, 0x1E},      {kVkOemMinus, true, 0x1F},
+    };
+    const WORD wVk = kAsciiKeys[cp].wVk;
+    for (const CtrlKey &key : rgKeys) {
+        if (key.wVk == wVk && key.fShift == fShift)
+            return key.cpTyped;
+    }
+    return 0;
+}
+
 // What a text key types when the terminal sends no text for it, as a
 // Windows console has it: Ctrl makes a letter its control character, and
-// Ctrl with Alt makes none; Shift and Caps Lock make a letter's case, and
-// Shift the other keys' upper mark.
+// Ctrl with Alt (AltGr, which types nothing on the US layout) makes none;
+// Ctrl makes the other keys' few control characters or nothing; Shift and
+// Caps Lock make a letter's case, and Shift the other keys' upper mark.
 uint32_t TypedCharacter(uint32_t cp, uint32_t cpShifted, DWORD dwState)
 {
     const bool fCtrl = (dwState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
@@ -59,6 +83,10 @@ uint32_t TypedCharacter(uint32_t cp, uint32_t cpShifted, DWORD dwState)
         const bool fUpper = fShift != ((dwState & CAPSLOCK_ON) != 0);
         return fUpper ? cpLower - 'a' + 'A' : cpLower;
     }
+    // Keys of the US layout only: another layout's character is the one the
+    // terminal named.
+    if (fCtrl && cp < 0x80)
+        return fAlt ? 0 : CtrlCharacter(cp, fShift);
     if (fShift && cpShifted != 0)
         return cpShifted;
     if (fShift && cp < 0x80) {

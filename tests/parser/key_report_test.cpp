@@ -70,7 +70,22 @@ TEST(KeyReports, OneReportGivesTheSameKeyAsAStrokeAndAsAnEvent)
         {"F5's release", "15;1:3~", {}, Up(0x74, 0x3F, 0, 0)},
         {"modifyOtherKeys Alt+Tab", "27;3;9~", Key(0x09, 0x0F, 0x09, kAlt), Down(0x09, 0x0F, 0x09, kAlt)},
         {"modifyOtherKeys Ctrl+Alt+a", "27;7;97~", Key(0x41, 0x1E, 0, kCtrl | kAlt), Down(0x41, 0x1E, 0, kCtrl | kAlt)},
-        {"modifyOtherKeys Ctrl+.", "27;5;46~", Key(0xBE, 0x34, '.', kCtrl), Down(0xBE, 0x34, '.', kCtrl)},
+        // Ctrl types a control character on the US layout's [ ] \\ keys, on
+        // 6 and - with Shift, and on the other keys nothing.
+        {"modifyOtherKeys Ctrl+.: no character", "27;5;46~", Key(0xBE, 0x34, 0, kCtrl), Down(0xBE, 0x34, 0, kCtrl)},
+        {"Ctrl+[", "91;5u", Key(0xDB, 0x1A, 0x1B, kCtrl), Down(0xDB, 0x1A, 0x1B, kCtrl)},
+        {"Ctrl+]", "93;5u", Key(0xDD, 0x1B, 0x1D, kCtrl), Down(0xDD, 0x1B, 0x1D, kCtrl)},
+        {"Ctrl+\\", "92;5u", Key(0xDC, 0x2B, 0x1C, kCtrl), Down(0xDC, 0x2B, 0x1C, kCtrl)},
+        {"Ctrl+Shift+6", "54;6u", Key(0x36, 0x07, 0x1E, kCtrl | kShift), Down(0x36, 0x07, 0x1E, kCtrl | kShift)},
+        {"Ctrl+Shift+6 named by its shifted mark", "27;6;94~", Key(0x36, 0x07, 0x1E, kCtrl | kShift), Down(0x36, 0x07, 0x1E, kCtrl | kShift)},
+        {"Ctrl+Shift+-", "45;6u", Key(0xBD, 0x0C, 0x1F, kCtrl | kShift), Down(0xBD, 0x0C, 0x1F, kCtrl | kShift)},
+        {"Ctrl+6 without Shift: no character", "54;5u", Key(0x36, 0x07, 0, kCtrl), Down(0x36, 0x07, 0, kCtrl)},
+        {"Ctrl+1: no character", "49;5u", Key(0x31, 0x02, 0, kCtrl), Down(0x31, 0x02, 0, kCtrl)},
+        {"Ctrl+Shift+[: no character", "91;6u", Key(0xDB, 0x1A, 0, kCtrl | kShift), Down(0xDB, 0x1A, 0, kCtrl | kShift)},
+        {"Ctrl+Alt+[: no character", "91;7u", Key(0xDB, 0x1A, 0, kCtrl | kAlt), Down(0xDB, 0x1A, 0, kCtrl | kAlt)},
+        {"Ctrl+Space: a space", "32;5u", Key(0x20, 0x39, ' ', kCtrl), Down(0x20, 0x39, ' ', kCtrl)},
+        {"Ctrl+.: the terminal's text wins", "46;5;46u", Key(0xBE, 0x34, '.', kCtrl), Down(0xBE, 0x34, '.', kCtrl)},
+        {"Ctrl and another layout's character", "1092;5u", Text(0x0444, kCtrl), Down(0, 0, 0x0444, kCtrl)},
         // Malformed: one unknown key both ways.
         {"event type 4", "97;1:4u", unknown, unknown},
         {"event type 0", "97;1:0u", unknown, unknown},

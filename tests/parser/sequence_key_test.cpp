@@ -188,7 +188,7 @@ TEST(SequenceKeys, KittyAndModifyOtherKeys)
         {"kitty release of a legacy key", Csi("1;1:3A"), {}},
         {"kitty Begin", Csi("57427~"), Key(0x0C, 0x4C, 0, 0)},
         {"modifyOtherKeys Alt+Tab", Csi("27;3;9~"), Key(0x09, 0x0F, 0x09, kAlt)},
-        {"modifyOtherKeys Ctrl+.", Csi("27;5;46~"), Key(0xBE, 0x34, '.', kCtrl)},
+        {"modifyOtherKeys Ctrl+.: no character", Csi("27;5;46~"), Key(0xBE, 0x34, 0, kCtrl)},
     });
 }
 
