@@ -147,7 +147,8 @@ bool ReadCodeKey(const KeyModifiers &mods, KeyReport *pReport)
 
 bool ReadKeyOfTable(const KeyInfo &key, const KeyModifiers &mods, KeyReport *pReport)
 {
-    if (!mods.fValid || key.wVk == 0)
+    // A key with no code but a character (the keypad's =) is still a key.
+    if (!mods.fValid || (key.wVk == 0 && key.wch == 0))
         return false;
     // A key of the tables: no code, text or other layout to it.
     pReport->dwOwnBit = 0;

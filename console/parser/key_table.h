@@ -125,6 +125,7 @@ constexpr KeyInfo kKeyTab = {kVkTab, 0x0F, 0x09, 0};
 constexpr KeyInfo kKeyBackspace = {kVkBack, 0x0E, 0x08, 0};
 constexpr KeyInfo kKeyShiftTab = {kVkTab, 0x0F, 0x09, SHIFT_PRESSED};
 constexpr KeyInfo kKeyPause = {kVkPause, 0x45, 0, 0};
+constexpr KeyInfo kKeyApps = {kVkApps, 0x5D, 0, ENHANCED_KEY}; // the Menu key
 // A key a Windows keyboard lacks: still a key of its own, with no code.
 constexpr KeyInfo kKeyWithoutCode = {0, 0, 0, 0};
 // The Linux console's Macro key ("CSI M").
@@ -205,6 +206,12 @@ struct FinalByteKey {
 };
 
 // CSI forms: the cursor block carries ENHANCED_KEY, as on a Windows console.
+// With Num Lock off the keypad's 1 to 9 send these same bytes (and "CSI 2~",
+// "CSI 3~", "CSI 4~" ... for 0, . and 1 on the Linux console), so a terminal
+// cannot tell keypad End from the block's End. They are read as the block's
+// keys: those are the ones a keyboard has for moving, and the ones a Windows
+// console host makes of these bytes too. Only kitty's keypad codes (below)
+// name the keypad's own navigation keys.
 constexpr FinalByteKey kCsiFinalKeys[] = {
     {'A', kKeyUp},
     {'B', kKeyDown},
@@ -226,8 +233,12 @@ constexpr FinalByteKey kCsiFinalKeys[] = {
     {'d', {kVkLeft, 0x4B, 0, ENHANCED_KEY | SHIFT_PRESSED}},
 };
 
-// SS3 forms: a Windows console host gives them no ENHANCED_KEY. The keypad
-// rows are what it sends in application keypad mode.
+// SS3 forms of the cursor keys (application cursor mode): a Windows console
+// host gives them no ENHANCED_KEY, so neither does the parser. The keypad
+// rows are what xterm and the Linux console send in application keypad mode,
+// Num Lock on or off, so they are read as the digits and marks. The Linux
+// console sends its keypad /, * and - there as "SS3 Q", "SS3 R", "SS3 S",
+// which are F2, F3 and F4 everywhere else; they stay the function keys.
 constexpr FinalByteKey kSs3FinalKeys[] = {
     {'A', {kVkUp, 0x48, 0, 0}},
     {'B', {kVkDown, 0x50, 0, 0}},
@@ -236,18 +247,24 @@ constexpr FinalByteKey kSs3FinalKeys[] = {
     {'H', {kVkHome, 0x47, 0, 0}},
     {'F', {kVkEnd, 0x4F, 0, 0}},
     {'E', kKeyClear},
+    {'G', kKeyClear}, // Linux console keypad 5 in application cursor mode
     {'P', FunctionKey(1)},
     {'Q', FunctionKey(2)},
     {'R', FunctionKey(3)},
     {'S', FunctionKey(4)},
-    // rxvt sends Ctrl+arrows as lower-case finals after SS3.
-    {'a', {kVkUp, 0x48, 0, LEFT_CTRL_PRESSED}},
-    {'b', {kVkDown, 0x50, 0, LEFT_CTRL_PRESSED}},
-    {'c', {kVkRight, 0x4D, 0, LEFT_CTRL_PRESSED}},
-    {'d', {kVkLeft, 0x4B, 0, LEFT_CTRL_PRESSED}},
+    // rxvt sends Ctrl+arrows as lower-case finals after SS3, whatever the
+    // cursor mode: the block's arrows, as its Shift+arrows after CSI.
+    {'a', {kVkUp, 0x48, 0, ENHANCED_KEY | LEFT_CTRL_PRESSED}},
+    {'b', {kVkDown, 0x50, 0, ENHANCED_KEY | LEFT_CTRL_PRESSED}},
+    {'c', {kVkRight, 0x4D, 0, ENHANCED_KEY | LEFT_CTRL_PRESSED}},
+    {'d', {kVkLeft, 0x4B, 0, ENHANCED_KEY | LEFT_CTRL_PRESSED}},
     {'M', {kVkReturn, 0x1C, 0x0D, ENHANCED_KEY}},
+    {'X', {0, 0, '=', 0}}, // keypad =: no console key
     {'j', {kVkMultiply, 0x37, '*', 0}},
     {'k', {kVkAdd, 0x4E, '+', 0}},
+    // The VT keypad's comma. A PC keypad has none: xterm's VT220 keyboard
+    // and the Linux console send it for the keypad's +, so it is read so.
+    {'l', {kVkAdd, 0x4E, '+', 0}},
     {'m', {kVkSubtract, 0x4A, '-', 0}},
     {'n', {kVkDecimal, 0x53, '.', 0}},
     {'o', {kVkDivide, 0x35, '/', ENHANCED_KEY}},
@@ -280,7 +297,9 @@ inline constexpr std::array<KeyInfo, kFinalIndexSize> kCsiFinalIndex = IndexFina
 inline constexpr std::array<KeyInfo, kFinalIndexSize> kSs3FinalIndex = IndexFinalKeys(kSs3FinalKeys);
 
 // Keys named by the number of a "CSI n ~" sequence: xterm, VT220 and rxvt
-// numbers together (7 and 8 are rxvt's Home and End).
+// numbers together (7 and 8 are rxvt's Home and End). 29 is the VT220's F16
+// (Do), which a PC keyboard lacks; xterm, rxvt and kitty send it for the
+// Menu key, so it is read as that.
 struct TildeKey {
     uint16_t nCode;
     KeyInfo key;
@@ -292,7 +311,7 @@ constexpr TildeKey kTildeKeys[] = {
     {11, FunctionKey(1)},  {12, FunctionKey(2)},  {13, FunctionKey(3)},  {14, FunctionKey(4)},
     {15, FunctionKey(5)},  {17, FunctionKey(6)},  {18, FunctionKey(7)},  {19, FunctionKey(8)},
     {20, FunctionKey(9)},  {21, FunctionKey(10)}, {23, FunctionKey(11)}, {24, FunctionKey(12)},
-    {25, FunctionKey(13)}, {26, FunctionKey(14)}, {28, FunctionKey(15)}, {29, FunctionKey(16)},
+    {25, FunctionKey(13)}, {26, FunctionKey(14)}, {28, FunctionKey(15)}, {29, kKeyApps},
     {31, FunctionKey(17)}, {32, FunctionKey(18)}, {33, FunctionKey(19)}, {34, FunctionKey(20)},
 };
 
@@ -335,7 +354,7 @@ constexpr KittyFunctionalKey kKittyFunctionalKeys[] = {
     {57360, {kVkNumLock, 0x45, 0, ENHANCED_KEY}, 0},
     {57361, {kVkSnapshot, 0x37, 0, ENHANCED_KEY}, 0},
     {57362, kKeyPause, 0},
-    {57363, {kVkApps, 0x5D, 0, ENHANCED_KEY}, 0},
+    {57363, kKeyApps, 0},
     {57376, FunctionKey(13), 0},
     {57377, FunctionKey(14), 0},
     {57378, FunctionKey(15), 0},

@@ -65,8 +65,8 @@ TEST(SequenceKeys, CursorKeys)
         {"empty first parameter", Csi(";5A"), Up(kEnh | kCtrl)},
         {"rxvt Shift+Up", Csi("a"), Up(kEnh | kShift)},
         {"rxvt Shift+Left", Csi("d"), Left(kEnh | kShift)},
-        {"rxvt Ctrl+Up", Ss3("a"), Up(kCtrl)},
-        {"rxvt Ctrl+Right", Ss3("c"), Right(kCtrl)},
+        {"rxvt Ctrl+Up: the block's, as its Shift+Up", Ss3("a"), Up(kEnh | kCtrl)},
+        {"rxvt Ctrl+Right", Ss3("c"), Right(kEnh | kCtrl)},
         {"ESC-prefixed Up: Alt+Up", Esc(Csi("A")), Up(kEnh | kAlt)},
         {"ESC-prefixed rxvt Shift+Delete", Esc(Csi("3$")), Key(0x2E, 0x53, 0, kEnh | kShift | kAlt)},
     });
@@ -141,7 +141,8 @@ TEST(SequenceKeys, FunctionKeysInEveryForm)
         {"F13", Csi("25~"), F(13)},
         {"F14", Csi("26~"), F(14)},
         {"F15", Csi("28~"), F(15)},
-        {"F16", Csi("29~"), F(16)},
+        {"29: the Menu key (the VT220's F16)", Csi("29~"), Key(0x5D, 0x5D, 0, kEnh)},
+        {"Shift+Menu", Csi("29;2~"), Key(0x5D, 0x5D, 0, kEnh | kShift)},
         {"F17", Csi("31~"), F(17)},
         {"F18", Csi("32~"), F(18)},
         {"F19", Csi("33~"), F(19)},
@@ -189,6 +190,29 @@ TEST(SequenceKeys, KittyAndModifyOtherKeys)
         {"kitty Begin", Csi("57427~"), Key(0x0C, 0x4C, 0, 0)},
         {"modifyOtherKeys Alt+Tab", Csi("27;3;9~"), Key(0x09, 0x0F, 0x09, kAlt)},
         {"modifyOtherKeys Ctrl+.: no character", Csi("27;5;46~"), Key(0xBE, 0x34, 0, kCtrl)},
+    });
+}
+
+// The keypad in every mode a terminal has for it. Where the bytes are the
+// cursor block's too, the block's key is the one read.
+TEST(SequenceKeys, KeypadKeys)
+{
+    constexpr DWORD kNone = 0;
+    ExpectRows({
+        // Num Lock off, normal keypad mode: the block's keys.
+        {"keypad 1 (End) as xterm sends it", Csi("F"), End(kEnh)},
+        {"keypad 1 (End) as the Linux console sends it", Csi("4~"), End(kEnh)},
+        // Application keypad mode: the digits and marks.
+        {"SS3 q: keypad 1", Ss3("q"), Key(0x61, 0x4F, '1', kNone)},
+        {"SS3 l: keypad + of the Linux console", Ss3("l"), Key(0x6B, 0x4E, '+', kNone)},
+        {"SS3 n: keypad .", Ss3("n"), Key(0x6E, 0x53, '.', kNone)},
+        {"SS3 o: keypad /, enhanced", Ss3("o"), Key(0x6F, 0x35, '/', kEnh)},
+        {"SS3 X: keypad =, no console key", Ss3("X"), Key(0, 0, '=', kNone)},
+        {"SS3 G: Linux keypad 5 in application cursor mode", Ss3("G"), Key(0x0C, 0x4C, 0, kNone)},
+        {"Ctrl+keypad *", Ss3("5j"), Key(0x6A, 0x37, '*', kCtrl)},
+        // kitty names the keypad's own navigation keys: no ENHANCED_KEY.
+        {"kitty keypad End", Csi("57424u"), Key(0x23, 0x4F, 0, kNone)},
+        {"kitty Ctrl+keypad Up", Csi("57419;5u"), Key(0x26, 0x48, 0, kCtrl)},
     });
 }
 
