@@ -98,6 +98,15 @@ uint32_t TypedCharacter(uint32_t cp, uint32_t cpShifted, DWORD dwState)
     return cp;
 }
 
+// The character of a functional key: its own, but a line feed for the
+// keypad's Enter with Ctrl, as the main Enter's code gets.
+uint32_t FunctionalKeyCharacter(const KeyInfo &key, DWORD dwMods)
+{
+    if (key.wVk == kVkReturn && (dwMods & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)))
+        return 0x0A;
+    return key.wch;
+}
+
 void FillReport(const KeyInfo &key, const KeyModifiers &mods, uint32_t cpTyped, KeyReport *pReport)
 {
     pReport->dwMods = mods.dwState;
@@ -129,7 +138,9 @@ bool ReadCodeKey(const KeyModifiers &mods, KeyReport *pReport)
         break;
     }
     if (const KittyFunctionalEntry *pEntry = FindKittyFunctionalKey(pReport->uCode)) {
-        FillReport(pEntry->key, mods, pReport->cpText != 0 ? pReport->cpText : pEntry->key.wch, pReport);
+        FillReport(pEntry->key, mods,
+                   pReport->cpText != 0 ? pReport->cpText : FunctionalKeyCharacter(pEntry->key, mods.dwState),
+                   pReport);
         pReport->dwOwnBit = pEntry->dwOwnBit;
         return true;
     }
