@@ -98,13 +98,14 @@ uint32_t TypedCharacter(uint32_t cp, uint32_t cpShifted, DWORD dwState)
     return cp;
 }
 
-// The character of a functional key: its own, but a line feed for the
-// keypad's Enter with Ctrl, as the main Enter's code gets.
+// The character of a functional key (the keypad's digits, marks and Enter):
+// its own, and with Ctrl none, but a line feed for the keypad's Enter, as
+// for the main Enter.
 uint32_t FunctionalKeyCharacter(const KeyInfo &key, DWORD dwMods)
 {
-    if (key.wVk == kVkReturn && (dwMods & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)))
-        return 0x0A;
-    return key.wch;
+    if ((dwMods & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0)
+        return key.wch;
+    return key.wVk == kVkReturn ? 0x0A : 0;
 }
 
 void FillReport(const KeyInfo &key, const KeyModifiers &mods, uint32_t cpTyped, KeyReport *pReport)
@@ -128,7 +129,8 @@ bool ReadCodeKey(const KeyModifiers &mods, KeyReport *pReport)
         FillReport(kKeyEnter, mods, fCtrl ? 0x0A : 0x0D, pReport);
         return true;
     case 9:
-        FillReport(kKeyTab, mods, 0x09, pReport);
+        // Ctrl+Tab types nothing on a Windows console.
+        FillReport(kKeyTab, mods, fCtrl ? 0 : 0x09, pReport);
         return true;
     case 8:
     case 127:
