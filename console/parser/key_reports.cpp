@@ -98,10 +98,10 @@ uint32_t TypedCharacter(uint32_t cp, uint32_t cpShifted, DWORD dwState)
     return cp;
 }
 
-// The character of a functional key (the keypad's digits, marks and Enter):
-// its own, and with Ctrl none, but a line feed for the keypad's Enter, as
-// for the main Enter.
-uint32_t FunctionalKeyCharacter(const KeyInfo &key, DWORD dwMods)
+// The character of a key of the tables (the keypad's digits, marks and
+// Enter, Shift+Tab): its own, and with Ctrl none, but a line feed for the
+// keypad's Enter, as for the main Enter.
+uint32_t TableKeyCharacter(const KeyInfo &key, DWORD dwMods)
 {
     if ((dwMods & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0)
         return key.wch;
@@ -141,7 +141,7 @@ bool ReadCodeKey(const KeyModifiers &mods, KeyReport *pReport)
     }
     if (const KittyFunctionalEntry *pEntry = FindKittyFunctionalKey(pReport->uCode)) {
         FillReport(pEntry->key, mods,
-                   pReport->cpText != 0 ? pReport->cpText : FunctionalKeyCharacter(pEntry->key, mods.dwState),
+                   pReport->cpText != 0 ? pReport->cpText : TableKeyCharacter(pEntry->key, mods.dwState),
                    pReport);
         pReport->dwOwnBit = pEntry->dwOwnBit;
         return true;
@@ -165,7 +165,7 @@ bool ReadKeyOfTable(const KeyInfo &key, const KeyModifiers &mods, KeyReport *pRe
         return false;
     // A key of the tables: no code, text or other layout to it.
     pReport->dwOwnBit = 0;
-    FillReport(key, mods, key.wch, pReport);
+    FillReport(key, mods, TableKeyCharacter(key, mods.dwState), pReport);
     return true;
 }
 

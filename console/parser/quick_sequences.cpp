@@ -182,6 +182,10 @@ QuickTaken EmitQuickKey(const QuickKey &quick, uint32_t uModParam, size_t cb, IN
     const KeyInfo &key = quick.key;
     if (key.wVk == 0)
         return kNotQuick;
+    // Ctrl changes the character of a key that has one (TableKeyCharacter):
+    // the general path's.
+    if (key.wch != 0 && (ModifiersFromParam(uModParam) & LEFT_CTRL_PRESSED))
+        return kNotQuick;
     // No modifier, or Shift, Alt or Ctrl and no lock, on a key with none of
     // its own.
     const uint32_t uBits = uModParam - 1;

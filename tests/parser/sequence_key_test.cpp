@@ -209,7 +209,10 @@ TEST(SequenceKeys, KeypadKeys)
         {"SS3 o: keypad /, enhanced", Ss3("o"), Key(0x6F, 0x35, '/', kEnh)},
         {"SS3 X: keypad =, no console key", Ss3("X"), Key(0, 0, '=', kNone)},
         {"SS3 G: Linux keypad 5 in application cursor mode", Ss3("G"), Key(0x0C, 0x4C, 0, kNone)},
-        {"Ctrl+keypad *", Ss3("5j"), Key(0x6A, 0x37, '*', kCtrl)},
+        {"Shift+keypad *", Ss3("2j"), Key(0x6A, 0x37, '*', kShift)},
+        {"Ctrl+keypad *: no character", Ss3("5j"), Key(0x6A, 0x37, 0, kCtrl)},
+        {"Ctrl+keypad Enter: a line feed", Ss3("5M"), Key(0x0D, 0x1C, 0x0A, kEnh | kCtrl)},
+        {"Ctrl+Shift+Tab: no character", Csi("1;5Z"), Key(0x09, 0x0F, 0, kCtrl | kShift)},
         // kitty names the keypad's own navigation keys: no ENHANCED_KEY.
         {"kitty keypad End", Csi("57424u"), Key(0x23, 0x4F, 0, kNone)},
         {"kitty Ctrl+keypad Up", Csi("57419;5u"), Key(0x26, 0x48, 0, kCtrl)},
