@@ -235,10 +235,11 @@ constexpr FinalByteKey kCsiFinalKeys[] = {
 
 // SS3 forms of the cursor keys (application cursor mode): a Windows console
 // host gives them no ENHANCED_KEY, so neither does the parser. The keypad
-// rows are what xterm and the Linux console send in application keypad mode,
-// Num Lock on or off, so they are read as the digits and marks. The Linux
-// console sends its keypad /, * and - there as "SS3 Q", "SS3 R", "SS3 S",
-// which are F2, F3 and F4 everywhere else; they stay the function keys.
+// rows are what the keypad sends in application keypad mode: in xterm with
+// Num Lock on, on the Linux console on or off. They are read as the digits
+// and marks, what the keys type with Num Lock on. The Linux console sends
+// its keypad /, * and - there as "SS3 Q", "SS3 R", "SS3 S", which are F2,
+// F3 and F4 everywhere else; they stay the function keys.
 constexpr FinalByteKey kSs3FinalKeys[] = {
     {'A', {kVkUp, 0x48, 0, 0}},
     {'B', {kVkDown, 0x50, 0, 0}},
