@@ -161,9 +161,9 @@ DETAIL_NUMBERS = ("x", "y", "cols", "rows", "repeat", "read")
 
 # Keys as Wine's console window gives them: (what, xdotool key, the presses
 # in order as (virtual key, scan code, character, Shift, Ctrl and Alt bits),
-# the virtual keys released). xdotool lets Shift go first, and Wine gives
-# that release the letter's character; the order of the releases is left
-# open.
+# the virtual keys released). Here Shift's release comes first and Wine
+# gives it the letter's character; the order of the releases and their
+# characters are left open.
 KEYS = [
     ("a", "a", [(0x41, 0x1e, ord("a"), 0)], [0x41]),
     ("Shift+a", "shift+a", [(0x10, 0x2a, 0, SHIFT_PRESSED), (0x41, 0x1e, ord("A"), SHIFT_PRESSED)],
