@@ -81,12 +81,11 @@ void AppendMotionRun(std::string *pOut, Lcg *pRng, uint32_t *px, uint32_t *py)
 
 // Cursor and editing keys as xterm sends them, plain and with modifiers.
 const char *const kCursorKeys[] = {
-    "\x1b[A",    "\x1b[B",    "\x1b[C",    "\x1b[D",   "\x1b[A",   "\x1b[B",  "\x1b[C",
-    "\x1b[D",    "\x1b[1;5C", "\x1b[1;5D", "\x1b[1;2A", "\x1b[1;2B", "\x1b[1;3C", "\x1b[1;6D",
-    "\x1bOA",    "\x1bOB",    "\x1bOC",    "\x1bOD",   "\x1b[H",   "\x1b[F",  "\x1b[1;5H",
-    "\x1b[3~",   "\x1b[5~",   "\x1b[6~",   "\x1b[2~",  "\x1b[5;5~", "\x1b[3;2~", "\x1bOP",
-    "\x1bOQ",    "\x1bOR",    "\x1bOS",    "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1b[1;2P",
-    "\x1b[15;5~",
+    "\x1b[A",    "\x1b[B",    "\x1b[C",    "\x1b[D",     "\x1b[A",    "\x1b[B",    "\x1b[C",  "\x1b[D",
+    "\x1b[1;5C", "\x1b[1;5D", "\x1b[1;2A", "\x1b[1;2B",  "\x1b[1;3C", "\x1b[1;6D", "\x1bOA",  "\x1bOB",
+    "\x1bOC",    "\x1bOD",    "\x1b[H",    "\x1b[F",     "\x1b[1;5H", "\x1b[3~",   "\x1b[5~", "\x1b[6~",
+    "\x1b[2~",   "\x1b[5;5~", "\x1b[3;2~", "\x1bOP",     "\x1bOQ",    "\x1bOR",    "\x1bOS",  "\x1b[15~",
+    "\x1b[17~",  "\x1b[24~",  "\x1b[1;2P", "\x1b[15;5~",
 };
 
 // kitty's report of one key: its code (with the shifted key when Shift is

@@ -5,9 +5,9 @@
 #include "bench/reader_feed.h"
 #include "console/parser/input_parser.h"
 
-const char *const kEventKindNames[kKindCount] = {"key",          "key_release", "mouse_press", "mouse_release",
-                                                 "mouse_motion", "mouse_drag",  "mouse_wheel", "focus",
-                                                 "no_records",   "other"};
+const char *const kEventKindNames[kKindCount] = {
+    "key",        "key_release", "mouse_press", "mouse_release", "mouse_motion",
+    "mouse_drag", "mouse_wheel", "focus",       "no_records",    "other"};
 
 namespace {
 
@@ -30,7 +30,8 @@ struct TamselCounter {
     DWORD dwHeld; // the buttons held, to tell a press from a release
 };
 
-EventKind ClassifyTamselInput(TamselCounter *pCounter, const ParseResult &result, const INPUT_RECORD *pirRecords)
+EventKind ClassifyTamselInput(TamselCounter *pCounter, const ParseResult &result,
+                              const INPUT_RECORD *pirRecords)
 {
     if (result.status != ParseStatus::kComplete)
         return kKindOther;

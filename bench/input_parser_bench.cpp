@@ -279,7 +279,9 @@ bool CheckSameEvents(size_t iStream, TermKey *ptkXterm, TermKey *ptkCsiOnly)
 {
     const BenchStream &bench = kStreams[iStream];
     const EventCounts ours = CountTamselEvents(Stream(iStream));
-    TermKey *const ptk = bench.rivals == kBothSetups ? ptkXterm : bench.rivals == kCsiDriverOnly ? ptkCsiOnly : nullptr;
+    TermKey *const ptk = bench.rivals == kBothSetups      ? ptkXterm
+                         : bench.rivals == kCsiDriverOnly ? ptkCsiOnly
+                                                          : nullptr;
     EventCounts theirs{};
     EventCounts theirsCsiOnly{};
     if (ptk != nullptr)
@@ -290,7 +292,8 @@ bool CheckSameEvents(size_t iStream, TermKey *ptkXterm, TermKey *ptkCsiOnly)
     std::fprintf(stderr, "%s stream\n%-14s %10s %10s\n", bench.pszName, "events", "tamsel",
                  ptk != nullptr ? "libtermkey" : "");
     for (size_t i = 0; i < kKindCount; ++i) {
-        std::fprintf(stderr, "%-14s %10llu", kEventKindNames[i], static_cast<unsigned long long>(ours.rgc[i]));
+        std::fprintf(stderr, "%-14s %10llu", kEventKindNames[i],
+                     static_cast<unsigned long long>(ours.rgc[i]));
         if (ptk != nullptr) {
             std::fprintf(stderr, " %10llu", static_cast<unsigned long long>(theirs.rgc[i]));
             fSame = fSame && ours.rgc[i] == theirs.rgc[i];
@@ -326,7 +329,8 @@ int CountInstructions(const std::string &what)
     size_t iStream = 0;
     while (iStream < kStreamCount && name != kStreams[iStream].pszName)
         ++iStream;
-    if (iStream == kStreamCount || (parser != "tamsel" && parser != "libtermkey" && parser != "libtermkey_csi_only")) {
+    if (iStream == kStreamCount ||
+        (parser != "tamsel" && parser != "libtermkey" && parser != "libtermkey_csi_only")) {
         std::fprintf(stderr, "--instructions=PARSER/STREAM: no such parser or stream: %s\n", what.c_str());
         return 2;
     }

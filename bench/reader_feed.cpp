@@ -24,8 +24,8 @@ size_t ParseAsFarAsItGoes(InputParserState *pState, bool fPauseOver, const Buffe
 
 } // namespace
 
-size_t FeedLikeReader(const uint8_t *pb, size_t cb, const BufferSink &sink, void (*pfnMakeRoom)(void *pRoomContext),
-                      void *pRoomContext)
+size_t FeedLikeReader(const uint8_t *pb, size_t cb, const BufferSink &sink,
+                      void (*pfnMakeRoom)(void *pRoomContext), void *pRoomContext)
 {
     InputParserState state;
     InitInputParser(&state);

@@ -14,5 +14,5 @@
 // sink is full, pfnMakeRoom(pRoomContext) empties some of it, as the
 // monitor's read does; nullptr for a sink that never fills. Returns the
 // number of inputs parsed.
-size_t FeedLikeReader(const uint8_t *pb, size_t cb, const BufferSink &sink, void (*pfnMakeRoom)(void *pRoomContext),
-                      void *pRoomContext);
+size_t FeedLikeReader(const uint8_t *pb, size_t cb, const BufferSink &sink,
+                      void (*pfnMakeRoom)(void *pRoomContext), void *pRoomContext);

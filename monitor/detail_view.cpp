@@ -3,6 +3,7 @@
 #include "monitor/event_reports.h"
 #include "monitor/field_names.h"
 #include "monitor/record_views.h"
+#include "monitor/view_dispatch.h"
 #include "monitor/view_text.h"
 
 namespace {
@@ -115,43 +116,31 @@ void WriteSizeDetail(const WINDOW_BUFFER_SIZE_RECORD &wbsr, const RecordPlace &p
     wprintf(kBufferSizeFormat, static_cast<int>(wbsr.dwSize.X), static_cast<int>(wbsr.dwSize.Y));
 }
 
+void WriteMenuDetail(const MENU_EVENT_RECORD &mer, const RecordPlace &place)
+{
+    wprintf(L"Menu event: command 0x%08x ", static_cast<unsigned>(mer.dwCommandId));
+    WriteFactsAndPlace(place);
+}
+
+void WriteFocusDetail(const FOCUS_EVENT_RECORD &fer, const RecordPlace &place)
+{
+    wprintf(L"Focus event: %ls ", fer.bSetFocus ? L"set" : L"lost");
+    WriteFactsAndPlace(place);
+}
+
+#ifdef TAMSEL_REPORT_MOUSE
+constexpr RecordWriters kWriters = {WriteKeyDetail, WriteMouseDetail, WriteSizeDetail, WriteMenuDetail,
+                                    WriteFocusDetail};
+#else
+constexpr RecordWriters kWriters = {WriteKeyDetail, WriteSizeDetail, WriteMenuDetail, WriteFocusDetail};
+#endif
+
 } // namespace
 
 bool DispatchInDetail(const INPUT_RECORD &ir, const VariantProfile &profile, const RecordPlace &place,
                       RecordCounts *pCounts)
 {
-    switch (ir.EventType) {
-    case KEY_EVENT:
-        WriteKeyDetail(ir.Event.KeyEvent, place);
-        pCounts->cKey++;
-        return true;
-    case MOUSE_EVENT:
-#ifdef TAMSEL_REPORT_MOUSE
-        if (profile.reportMouse) {
-            WriteMouseDetail(ir.Event.MouseEvent, place);
-            pCounts->cMouse++;
-        }
-#else
-        (void)profile; // this build has no mouse reporter: mouse records pass in silence
-#endif
-        return true;
-    case WINDOW_BUFFER_SIZE_EVENT:
-        WriteSizeDetail(ir.Event.WindowBufferSizeEvent, place);
-        pCounts->cSize++;
-        return true;
-    case MENU_EVENT:
-        wprintf(L"Menu event: command 0x%08x ", static_cast<unsigned>(ir.Event.MenuEvent.dwCommandId));
-        WriteFactsAndPlace(place);
-        pCounts->cMenu++;
-        return true;
-    case FOCUS_EVENT:
-        wprintf(L"Focus event: %ls ", ir.Event.FocusEvent.bSetFocus ? L"set" : L"lost");
-        WriteFactsAndPlace(place);
-        pCounts->cFocus++;
-        return true;
-    default:
-        return false;
-    }
+    return DispatchInView(kWriters, ir, profile, place, pCounts);
 }
 
 void WriteDetailStart(const RunStart &start)

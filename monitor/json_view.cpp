@@ -2,6 +2,7 @@
 
 #include "monitor/event_reports.h"
 #include "monitor/record_views.h"
+#include "monitor/view_dispatch.h"
 #include "monitor/view_text.h"
 #include "tamsel_version.h"
 
@@ -86,49 +87,37 @@ void WriteSizeJson(const WINDOW_BUFFER_SIZE_RECORD &wbsr, const RecordPlace &pla
     WriteFactsAndEnd(place);
 }
 
+void WriteMenuJson(const MENU_EVENT_RECORD &mer, const RecordPlace &place)
+{
+    WriteRecordHead(L"menu");
+    wprintf(L"null");
+    WritePlace(place);
+    wprintf(L",\"command\":%u", static_cast<unsigned>(mer.dwCommandId));
+    WriteFactsAndEnd(place);
+}
+
+void WriteFocusJson(const FOCUS_EVENT_RECORD &fer, const RecordPlace &place)
+{
+    WriteRecordHead(L"focus");
+    wprintf(L"null");
+    WritePlace(place);
+    wprintf(L",\"set\":%ls", fer.bSetFocus ? L"true" : L"false");
+    WriteFactsAndEnd(place);
+}
+
+#ifdef TAMSEL_REPORT_MOUSE
+constexpr RecordWriters kWriters = {WriteKeyJson, WriteMouseJson, WriteSizeJson, WriteMenuJson,
+                                    WriteFocusJson};
+#else
+constexpr RecordWriters kWriters = {WriteKeyJson, WriteSizeJson, WriteMenuJson, WriteFocusJson};
+#endif
+
 } // namespace
 
 bool DispatchInJson(const INPUT_RECORD &ir, const VariantProfile &profile, const RecordPlace &place,
                     RecordCounts *pCounts)
 {
-    switch (ir.EventType) {
-    case KEY_EVENT:
-        WriteKeyJson(ir.Event.KeyEvent, place);
-        pCounts->cKey++;
-        return true;
-    case MOUSE_EVENT:
-#ifdef TAMSEL_REPORT_MOUSE
-        if (profile.reportMouse) {
-            WriteMouseJson(ir.Event.MouseEvent, place);
-            pCounts->cMouse++;
-        }
-#else
-        (void)profile; // this build has no mouse reporter: mouse records pass in silence
-#endif
-        return true;
-    case WINDOW_BUFFER_SIZE_EVENT:
-        WriteSizeJson(ir.Event.WindowBufferSizeEvent, place);
-        pCounts->cSize++;
-        return true;
-    case MENU_EVENT:
-        WriteRecordHead(L"menu");
-        wprintf(L"null");
-        WritePlace(place);
-        wprintf(L",\"command\":%u", static_cast<unsigned>(ir.Event.MenuEvent.dwCommandId));
-        WriteFactsAndEnd(place);
-        pCounts->cMenu++;
-        return true;
-    case FOCUS_EVENT:
-        WriteRecordHead(L"focus");
-        wprintf(L"null");
-        WritePlace(place);
-        wprintf(L",\"set\":%ls", ir.Event.FocusEvent.bSetFocus ? L"true" : L"false");
-        WriteFactsAndEnd(place);
-        pCounts->cFocus++;
-        return true;
-    default:
-        return false;
-    }
+    return DispatchInView(kWriters, ir, profile, place, pCounts);
 }
 
 void WriteJsonStart(const RunStart &start)

@@ -16,7 +16,7 @@ set -euo pipefail
 
 what=${1:-all}
 
-host_packages=(g++ make cmake googletest libgtest-dev python3)
+host_packages=(g++ make cmake googletest libgtest-dev python3 clang-format)
 package_packages=("${host_packages[@]}"
   g++-mingw-w64-i686 binutils-mingw-w64-i686 dpkg-dev file)
 # The package tests install the .deb into a scratch root, render its manual

@@ -7,6 +7,12 @@
 #include <cstdint>
 
 constexpr size_t kMaxCsiParams = 16;
+
+// '<' '=' '>' '?': a private parameter string's first byte.
+constexpr bool IsPrivateMarker(uint8_t b)
+{
+    return b >= 0x3C && b <= 0x3F;
+}
 constexpr size_t kMaxCsiSubParams = 3;
 // Values saturate here; every number the parser looks at is far smaller.
 constexpr uint32_t kMaxCsiValue = 0xFFFFFF;
@@ -61,7 +67,7 @@ inline size_t ReadCsiParams(const uint8_t *pb, size_t cb, CsiParams *pParams, bo
                 iField = kMaxCsiSubParams - 1;
             }
             pParams->rgcFields[iParam] = static_cast<uint8_t>(iField + 1);
-        } else if (b >= 0x3C && b <= 0x3F) {
+        } else if (IsPrivateMarker(b)) {
             fValid = false; // a private marker past the start
         } else {
             break; // not a parameter byte: the parameters end here

@@ -13,7 +13,7 @@ namespace {
 ParseResult ParseGeneralInput(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
                               uint32_t msNow, INPUT_RECORD *pirOut, ParseResult *pResultAsGiven)
 {
-    ParseResult result = ParseInputBytesGeneral(pState, pb, cb, fNoMoreBytes, msNow, pirOut);
+    ParseResult result = ParseInputBytes(pState, pb, cb, fNoMoreBytes, msNow, pirOut);
     *pResultAsGiven = result;
     if (result.status == ParseStatus::kNeedMore)
         return result;
@@ -27,15 +27,15 @@ ParseResult ParseGeneralInput(InputParserState *pState, const uint8_t *pb, size_
     return result;
 }
 
-// kQuickPaths: ParseInputBytes's own first cases (plain 7-bit text and the
-// common key and mouse shapes) here in the loop, with no call in the way of
-// text; everything else, and everything with kQuickPaths false, through the
-// general grammar, which is what ParseInputBytes does with it too. Pointers
+// kQuickPaths: the parser's one fast path, here in the loop with no call in
+// the way of text: runs of plain 7-bit text, the common key and mouse shapes
+// and whole UTF-8 characters; everything else, and everything with
+// kQuickPaths false, through the general grammar (ParseInputBytes). Pointers
 // rather than counts, and the log of results in a build of its own: few
 // enough values to stay in registers across the parser's calls.
 template <bool kQuickPaths, bool kKeepResults>
-BufferTaken ParseInputs(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes, uint32_t msNow,
-                        const InputSink &sink)
+BufferTaken ParseInputs(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
+                        uint32_t msNow, const InputSink &sink)
 {
     if (cb == 0 || sink.cRecordRoom < kMaxRecordsPerInput || (kKeepResults && sink.cResultRoom == 0))
         return {0, 0, 0, false};
@@ -66,7 +66,8 @@ BufferTaken ParseInputs(InputParserState *pState, const uint8_t *pb, size_t cb, 
                 ++cInputs;
                 if (kKeepResults)
                     *pResultNext++ = {ParseStatus::kComplete, 1, static_cast<uint32_t>(cRecords)};
-                fStop = pbNext == pbEnd || pirNext > pirLastStart || (kKeepResults && pResultNext == pResultEnd);
+                fStop =
+                    pbNext == pbEnd || pirNext > pirLastStart || (kKeepResults && pResultNext == pResultEnd);
                 if (fStop)
                     break;
             }
@@ -79,7 +80,8 @@ BufferTaken ParseInputs(InputParserState *pState, const uint8_t *pb, size_t cb, 
                 const QuickTaken quick = ParseQuickSequence(pState, pbNext, cbLeft, msNow, pirNext);
                 cbInput = quick.cb;
                 cRecords = quick.cRecords;
-                resultAsGiven = {ParseStatus::kComplete, static_cast<uint32_t>(cbInput), static_cast<uint32_t>(cRecords)};
+                resultAsGiven = {ParseStatus::kComplete, static_cast<uint32_t>(cbInput),
+                                 static_cast<uint32_t>(cRecords)};
             } else if (*pbNext >= 0x80) {
                 // A whole UTF-8 character is a key of its own; a bad or cut
                 // one is the general grammar's.
@@ -109,12 +111,13 @@ BufferTaken ParseInputs(InputParserState *pState, const uint8_t *pb, size_t cb, 
             *pResultNext++ = resultAsGiven;
         fStop = pbNext == pbEnd || pirNext > pirLastStart || (kKeepResults && pResultNext == pResultEnd);
     }
-    return {static_cast<size_t>(pbNext - pb), static_cast<size_t>(pirNext - sink.pirRecords), cInputs, fNeedMore};
+    return {static_cast<size_t>(pbNext - pb), static_cast<size_t>(pirNext - sink.pirRecords), cInputs,
+            fNeedMore};
 }
 
 template <bool kQuickPaths>
-BufferTaken ParseInputsTo(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes, uint32_t msNow,
-                          const InputSink &sink)
+BufferTaken ParseInputsTo(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
+                          uint32_t msNow, const InputSink &sink)
 {
     if (sink.pResults != nullptr)
         return ParseInputs<kQuickPaths, true>(pState, pb, cb, fNoMoreBytes, msNow, sink);

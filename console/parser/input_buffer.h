@@ -41,7 +41,8 @@ struct BufferTaken {
 BufferTaken ParseInputBuffer(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
                              uint32_t msNow, const InputSink &sink);
 
-// The same loop over ParseInputBytesGeneral, the general grammar alone:
-// the parser tests and the fuzzer check that both give the same.
+// The same loop with no fast path, each input through ParseInputBytes, the
+// general grammar: the parser tests and the fuzzer check that both give the
+// same.
 BufferTaken ParseInputBufferGeneral(InputParserState *pState, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
                                     uint32_t msNow, const InputSink &sink);

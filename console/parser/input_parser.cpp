@@ -3,7 +3,6 @@
 #include "console/parser/key_strokes.h"
 #include "console/parser/key_table.h"
 #include "console/parser/mouse_decoder.h"
-#include "console/parser/quick_sequences.h"
 #include "console/parser/sequence_decoder.h"
 #include "console/parser/sequence_framing.h"
 #include "console/parser/sequence_keys.h"
@@ -121,7 +120,7 @@ void NoteReply(InputParserState *pState, const TerminalReply &reply)
 }
 
 ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decoded, uint32_t msNow,
-                           INPUT_RECORD *pirOut)
+                         INPUT_RECORD *pirOut)
 {
     switch (decoded.kind) {
     case SequenceKind::kKey:
@@ -177,18 +176,9 @@ ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decode
     case ParseStatus::kComplete:
         break;
     }
-    const DecodedSequence decoded = DecodeSequence(frame, pbInput, cbInput, fNoMoreBytes, pState->uKeyboardFlags);
+    const DecodedSequence decoded =
+        DecodeSequence(frame, pbInput, cbInput, fNoMoreBytes, pState->uKeyboardFlags);
     return EmitSequence(pState, decoded, msNow, pirOut);
-}
-
-// Out of line, so the text path does not pay for the registers this needs.
-[[gnu::noinline]] ParseResult ParseCsiOrSs3(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
-                                            bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut)
-{
-    const QuickTaken quick = ParseQuickSequence(pState, pbInput, cbInput, msNow, pirOut);
-    if (quick.cb != 0)
-        return MakeResult(ParseStatus::kComplete, quick.cb, quick.cRecords);
-    return ParseSequence(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
 }
 
 // ESC ESC: Alt+Esc, or an ESC before a key sequence (rxvt's Alt+arrow).
@@ -241,28 +231,7 @@ ParseResult ParseEscape(InputParserState *pState, const uint8_t *pbInput, size_t
     case ParseStatus::kComplete:
         break;
     }
-    return EmitStroke(TextStroke(utf8.cp, LEFT_ALT_PRESSED), 1 + utf8.cb, ParseStatus::kComplete,
-                        pirOut);
-}
-
-// Everything but plain 7-bit text; kept out of line so the text path stays
-// a short leaf function.
-[[gnu::noinline]] ParseResult ParseOtherInput(InputParserState *pState, const uint8_t *pbInput,
-                                              size_t cbInput, bool fNoMoreBytes, uint32_t msNow,
-                                              INPUT_RECORD *pirOut)
-{
-    if (cbInput == 0)
-        return NeedMore();
-    ParseResult discarded;
-    if (pState->fDiscarding && ContinueDiscarding(pState, pbInput, cbInput, fNoMoreBytes, &discarded))
-        return discarded;
-    const uint8_t b = pbInput[0];
-    if (b < 0x80) {
-        if (b != kEsc)
-            return MakeResult(ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut));
-        return ParseEscape(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
-    }
-    return ParseUtf8(pbInput, cbInput, fNoMoreBytes, pirOut);
+    return EmitStroke(TextStroke(utf8.cp, LEFT_ALT_PRESSED), 1 + utf8.cb, ParseStatus::kComplete, pirOut);
 }
 
 } // namespace
@@ -315,26 +284,23 @@ void ResetKeyboardFlags(InputParserState *pState)
     pState->uKeyboardFlags = 0;
 }
 
-ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
-                            bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut)
+// Out of line: inlined into the loop over a buffer, it leaves the loop's
+// text path short of registers (about 2% more instructions on the text and
+// sequence streams of the benchmark).
+[[gnu::noinline]] ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput,
+                                              size_t cbInput, bool fNoMoreBytes, uint32_t msNow,
+                                              INPUT_RECORD *pirOut)
 {
-    // Plain 7-bit text first and with nothing else in the way: it is most of
-    // what a terminal sends.
-    if (cbInput != 0 && !pState->fDiscarding) {
-        const uint8_t b = pbInput[0];
-        // Keys that fit the prebuilt records only; the rest would need a
-        // stack frame here, for every byte.
-        if (kAsciiRecords.rgcText[b] != 0)
+    if (cbInput == 0)
+        return NeedMore();
+    ParseResult discarded;
+    if (pState->fDiscarding && ContinueDiscarding(pState, pbInput, cbInput, fNoMoreBytes, &discarded))
+        return discarded;
+    const uint8_t b = pbInput[0];
+    if (b < 0x80) {
+        if (b != kEsc)
             return MakeResult(ParseStatus::kComplete, 1, WriteAsciiKey(b, pirOut));
-        // Then the usual sequences, straight to their parser.
-        if (IsQuickSequenceStart(*pState, pbInput, cbInput))
-            return ParseCsiOrSs3(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
+        return ParseEscape(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
     }
-    return ParseOtherInput(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
-}
-
-ParseResult ParseInputBytesGeneral(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
-                                   bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut)
-{
-    return ParseOtherInput(pState, pbInput, cbInput, fNoMoreBytes, msNow, pirOut);
+    return ParseUtf8(pbInput, cbInput, fNoMoreBytes, pirOut);
 }

@@ -7,13 +7,13 @@
 #include <cstdint>
 
 #include "console/console_api.h"
+#include "console/parser/key_strokes.h"
 #include "console/parser/parse_status.h"
 #include "console/parser/parser_state.h"
 
-// Most records one call can make: a character outside the BMP typed with
-// Shift, Alt and Ctrl is two UTF-16 units, each a down/up pair wrapped in
-// three modifier pairs.
-constexpr size_t kMaxRecordsPerInput = 16;
+// Most records one call can make: a key stroke's (a true key event makes
+// two at most, a mouse or focus report one).
+constexpr size_t kMaxRecordsPerInput = kMaxKeyStrokeRecords;
 
 // The most bytes a caller holds unparsed: the console reader's buffer. A
 // caller whose buffer is full is never asked to wait for more.
@@ -57,16 +57,12 @@ void ForgetTerminalReplies(InputParserState *pState);
 // again, until a flags reply says otherwise.
 void ResetKeyboardFlags(InputParserState *pState);
 
-// Parses the one key, report or character at the front of pbInput and writes
-// its records to pirOut, which has room for kMaxRecordsPerInput records.
-// fNoMoreBytes says that no byte follows within the wait, so an incomplete
-// start (a lone ESC, half a UTF-8 character) must be decided now; with it set
-// and cbInput > 0 the result is never kNeedMore. msNow is a millisecond clock
-// reading (it may wrap) used only for double clicks.
+// Parses the one key, report or character at the front of pbInput by the
+// general grammar and writes its records to pirOut, which has room for
+// kMaxRecordsPerInput records. fNoMoreBytes says that no byte follows within
+// the wait, so an incomplete start (a lone ESC, half a UTF-8 character) must
+// be decided now; with it set and cbInput > 0 the result is never kNeedMore.
+// msNow is a millisecond clock reading (it may wrap) used only for double
+// clicks. The loop over a buffer (ParseInputBuffer) has the one fast path.
 ParseResult ParseInputBytes(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
                             bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut);
-
-// The same, through the general grammar alone: no quick path for the common
-// shapes. The parser tests and the fuzzer check that both give the same.
-ParseResult ParseInputBytesGeneral(InputParserState *pState, const uint8_t *pbInput, size_t cbInput,
-                                   bool fNoMoreBytes, uint32_t msNow, INPUT_RECORD *pirOut);

@@ -23,7 +23,8 @@ constexpr KeyStroke StrokeFromKey(const KeyInfo &key)
     return {key.wVk, key.wScan, key.wch, key.dwState};
 }
 
-// Three modifier pairs around two UTF-16 units.
+// Three modifier pairs around two UTF-16 units (checked below against the
+// writer).
 constexpr size_t kMaxKeyStrokeRecords = 10;
 
 constexpr INPUT_RECORD MakeKeyRecord(BOOL bKeyDown, WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
@@ -95,20 +96,36 @@ struct ModifierWrap {
     size_t cMods;
 };
 
+// The index of kShiftAltCtrlStates that holds dwState's Shift, Alt and Ctrl.
 constexpr size_t ModifierIndex(DWORD dwState)
 {
     return ((dwState & SHIFT_PRESSED) ? 1 : 0) | ((dwState & LEFT_ALT_PRESSED) ? 2 : 0) |
            ((dwState & LEFT_CTRL_PRESSED) ? 4 : 0);
 }
 
+constexpr bool IsModifierIndexOfStates()
+{
+    for (size_t i = 0; i < 8; ++i) {
+        if (ModifierIndex(kShiftAltCtrlStates[i]) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(IsModifierIndexOfStates(), "ModifierIndex undoes kShiftAltCtrlStates");
+
+constexpr size_t MostKeyStrokeRecords()
+{
+    INPUT_RECORD rgir[kMaxKeyStrokeRecords + 2]{};
+    return BuildKeyStrokeRecords(KeyStroke{0, 0, 0x10FFFF, kModifierBits}, rgir);
+}
+static_assert(MostKeyStrokeRecords() == kMaxKeyStrokeRecords, "a stroke's most records");
+
 constexpr std::array<ModifierWrap, 8> BuildModifierWraps()
 {
     std::array<ModifierWrap, 8> rgWraps{};
     for (size_t i = 0; i < 8; ++i) {
-        const DWORD dwState = ((i & 1) ? SHIFT_PRESSED : 0) | ((i & 2) ? LEFT_ALT_PRESSED : 0) |
-                              ((i & 4) ? LEFT_CTRL_PRESSED : 0);
         INPUT_RECORD rgir[kMaxKeyStrokeRecords]{};
-        const size_t cRecords = BuildKeyStrokeRecords(KeyStroke{0, 0, 0, dwState}, rgir);
+        const size_t cRecords = BuildKeyStrokeRecords(KeyStroke{0, 0, 0, kShiftAltCtrlStates[i]}, rgir);
         const size_t cMods = (cRecords - 2) / 2;
         for (size_t j = 0; j < cMods; ++j) {
             rgWraps[i].rgirDown[j] = rgir[j];
@@ -191,9 +208,8 @@ constexpr AsciiRecordTable BuildAsciiRecords()
 
 inline constexpr AsciiRecordTable kAsciiRecords = BuildAsciiRecords();
 
-// The records of a byte whose rgcText count is not 0. All four, also for a
-// key of two: a fixed copy costs less than a guess between two and four,
-// which words mixing cases get wrong.
+// The records of a byte whose rgcText count is not 0: all four, whatever its
+// count, as one fixed-size copy.
 inline void CopyTextRecords(uint8_t b, INPUT_RECORD *pirOut)
 {
     std::memcpy(pirOut, kAsciiRecords.rgir[b], sizeof(kAsciiRecords.rgir[b]));

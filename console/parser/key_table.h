@@ -124,6 +124,11 @@ constexpr KeyInfo kKeyEnter = {kVkReturn, 0x1C, 0x0D, 0};
 constexpr KeyInfo kKeyTab = {kVkTab, 0x0F, 0x09, 0};
 constexpr KeyInfo kKeyBackspace = {kVkBack, 0x0E, 0x08, 0};
 constexpr KeyInfo kKeyShiftTab = {kVkTab, 0x0F, 0x09, SHIFT_PRESSED};
+constexpr KeyInfo kKeyPause = {kVkPause, 0x45, 0, 0};
+// A key a Windows keyboard lacks: still a key of its own, with no code.
+constexpr KeyInfo kKeyWithoutCode = {0, 0, 0, 0};
+// The Linux console's Macro key ("CSI M").
+constexpr KeyInfo kKeyMacro = kKeyWithoutCode;
 
 // What an unknown or malformed sequence stands as: a key with no code and no
 // character, so the monitor still shows that something arrived.
@@ -310,9 +315,9 @@ constexpr KeyInfo kLinuxFunctionKeys[5] = {FunctionKey(1), FunctionKey(2), Funct
 // kitty's functional keys past the legacy forms, by their code in
 // "CSI code u". dwOwnBit is a modifier key's own state bit: set on its down
 // record and clear on its up record, as on a Windows console, whatever the
-// terminal reports for it. Codes with no console key (F25 and up, Hyper,
-// Meta, the media keys Windows has no code for) are left out: they stand as
-// keys with no code.
+// terminal reports for it. Keys with no console key (F25 and up, Hyper,
+// Meta, ISO Level 5 Shift, the media keys Windows has no code for) are keys
+// with no code; codes the table lacks name no key.
 struct KittyFunctionalKey {
     uint32_t uCode;
     KeyInfo key;
@@ -320,6 +325,8 @@ struct KittyFunctionalKey {
 };
 
 constexpr uint32_t kKittyFirstFunctional = 57358;
+// The keypad's Begin (5 with Num Lock off), also sent as "CSI 57427 ~".
+constexpr uint32_t kKittyKeypadBegin = 57427;
 
 // clang-format off
 constexpr KittyFunctionalKey kKittyFunctionalKeys[] = {
@@ -327,7 +334,7 @@ constexpr KittyFunctionalKey kKittyFunctionalKeys[] = {
     {57359, {kVkScroll, 0x46, 0, 0}, 0},
     {57360, {kVkNumLock, 0x45, 0, ENHANCED_KEY}, 0},
     {57361, {kVkSnapshot, 0x37, 0, ENHANCED_KEY}, 0},
-    {57362, {kVkPause, 0x45, 0, 0}, 0},
+    {57362, kKeyPause, 0},
     {57363, {kVkApps, 0x5D, 0, ENHANCED_KEY}, 0},
     {57376, FunctionKey(13), 0},
     {57377, FunctionKey(14), 0},
@@ -341,6 +348,17 @@ constexpr KittyFunctionalKey kKittyFunctionalKeys[] = {
     {57385, FunctionKey(22), 0},
     {57386, FunctionKey(23), 0},
     {57387, FunctionKey(24), 0},
+    {57388, kKeyWithoutCode, 0}, // F25 .. F35
+    {57389, kKeyWithoutCode, 0},
+    {57390, kKeyWithoutCode, 0},
+    {57391, kKeyWithoutCode, 0},
+    {57392, kKeyWithoutCode, 0},
+    {57393, kKeyWithoutCode, 0},
+    {57394, kKeyWithoutCode, 0},
+    {57395, kKeyWithoutCode, 0},
+    {57396, kKeyWithoutCode, 0},
+    {57397, kKeyWithoutCode, 0},
+    {57398, kKeyWithoutCode, 0},
     {57399, {kVkNumpad0 + 0, 0x52, '0', 0}, 0},
     {57400, {kVkNumpad0 + 1, 0x4F, '1', 0}, 0},
     {57401, {kVkNumpad0 + 2, 0x50, '2', 0}, 0},
@@ -369,13 +387,17 @@ constexpr KittyFunctionalKey kKittyFunctionalKeys[] = {
     {57424, {kVkEnd, 0x4F, 0, 0}, 0},
     {57425, {kVkInsert, 0x52, 0, 0}, 0},
     {57426, {kVkDelete, 0x53, 0, 0}, 0},
-    {57427, kKeyClear, 0},                       // keypad Begin
+    {kKittyKeypadBegin, kKeyClear, 0},
     {57428, {kVkMediaPlayPause, 0x22, 0, ENHANCED_KEY}, 0}, // media play
     {57429, {kVkMediaPlayPause, 0x22, 0, ENHANCED_KEY}, 0}, // media pause
     {57430, {kVkMediaPlayPause, 0x22, 0, ENHANCED_KEY}, 0},
+    {57431, kKeyWithoutCode, 0},                 // media reverse
     {57432, {kVkMediaStop, 0x24, 0, ENHANCED_KEY}, 0},
+    {57433, kKeyWithoutCode, 0},                 // media fast forward
+    {57434, kKeyWithoutCode, 0},                 // media rewind
     {57435, {kVkMediaNext, 0x19, 0, ENHANCED_KEY}, 0},
     {57436, {kVkMediaPrev, 0x10, 0, ENHANCED_KEY}, 0},
+    {57437, kKeyWithoutCode, 0},                 // media record
     {57438, {kVkVolumeDown, 0x2E, 0, ENHANCED_KEY}, 0},
     {57439, {kVkVolumeUp, 0x30, 0, ENHANCED_KEY}, 0},
     {57440, {kVkVolumeMute, 0x20, 0, ENHANCED_KEY}, 0},
@@ -383,11 +405,16 @@ constexpr KittyFunctionalKey kKittyFunctionalKeys[] = {
     {57442, {kVkControl, kScanControl, 0, 0}, LEFT_CTRL_PRESSED},
     {57443, {kVkMenu, kScanMenu, 0, 0}, LEFT_ALT_PRESSED},
     {57444, {kVkLeftWin, 0x5B, 0, ENHANCED_KEY}, 0},
+    {57445, kKeyWithoutCode, 0},                 // left Hyper
+    {57446, kKeyWithoutCode, 0},                 // left Meta
     {57447, {kVkShift, kScanRightShift, 0, 0}, SHIFT_PRESSED},
     {57448, {kVkControl, kScanControl, 0, ENHANCED_KEY}, RIGHT_CTRL_PRESSED},
     {57449, {kVkMenu, kScanMenu, 0, ENHANCED_KEY}, RIGHT_ALT_PRESSED},
     {57450, {kVkRightWin, 0x5C, 0, ENHANCED_KEY}, 0},
+    {57451, kKeyWithoutCode, 0},                 // right Hyper
+    {57452, kKeyWithoutCode, 0},                 // right Meta
     {57453, {kVkMenu, kScanMenu, 0, ENHANCED_KEY}, RIGHT_ALT_PRESSED}, // ISO level 3 shift (AltGr)
+    {57454, kKeyWithoutCode, 0},                 // ISO level 5 shift
 };
 // clang-format on
 

@@ -1,7 +1,6 @@
-// kitty key reports read as true key events, for a terminal that reports
-// event types: a press and a repeat are key-down records, a release is a
-// key-up record, a modifier key alone is a key of its own, and the text a
-// key makes is its character.
+// kitty key reports as true key events, for a terminal that reports event
+// types: which shapes are key reports then, read as the stroke decoder reads
+// them (key_reports.h) and finished as events.
 #pragma once
 
 #include "console/parser/key_strokes.h"

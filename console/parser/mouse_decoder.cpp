@@ -124,7 +124,7 @@ bool DecodeSgrMouse(const CsiParams &params, bool fRelease, MouseReport *pReport
 {
     if (!DecodeCoordinates(params, pReport))
         return false;
-    if (params.rgValue[0][0] > 255)
+    if (params.rgValue[0][0] > kMaxButtonCode)
         return false;
     pReport->uCode = params.rgValue[0][0];
     pReport->fSgrRelease = fRelease;
@@ -136,7 +136,7 @@ bool DecodeUrxvtMouse(const CsiParams &params, MouseReport *pReport)
     if (!DecodeCoordinates(params, pReport))
         return false;
     const uint32_t uCb = params.rgValue[0][0];
-    if (uCb < kByteOffset || uCb > 255 + kByteOffset)
+    if (uCb < kByteOffset || uCb > kMaxButtonCode + kByteOffset)
         return false;
     pReport->uCode = uCb - kByteOffset;
     pReport->fSgrRelease = false;
@@ -163,12 +163,13 @@ namespace {
 // it. The kind of report changes at random from one to the next, so one
 // table load stands in for the chain of tests that would pick it.
 struct MouseAction {
-    DWORD dwSet;   // button bits held from now on; for a press, its button
-    DWORD dwClear; // button bits let go
-    DWORD dwWheel; // wheel delta, in the high word of the record's buttons
-    DWORD dwFlags; // event flags, before a double click is known
-    bool fRecord;  // false: the report makes no record and changes nothing
-    bool fPress;   // a press, which may be the second of a double click
+    DWORD dwSet;       // button bits held from now on; for a press, its button
+    DWORD dwClear;     // button bits let go
+    DWORD dwWheel;     // wheel delta, in the high word of the record's buttons
+    DWORD dwFlags;     // event flags, before a double click is known
+    bool fRecord;      // false: the report makes no record and changes nothing
+    bool fPress;       // a press, which may be the second of a double click
+    bool fNoModifiers; // the modifier bits of the code name no held keys
 };
 
 enum MouseForm : size_t { kSgrPress = 0, kSgrRelease = 1, kByteForm = 2, kMouseForms = 3 };
@@ -198,6 +199,12 @@ constexpr MouseAction BuildMouseAction(uint32_t uId, bool fMotion, size_t iForm)
         action.dwFlags = MOUSE_MOVED;
     } else if (iForm == kSgrRelease) {
         action.dwClear = dwBit;
+    } else if (uId == kNoButton && iForm == kSgrPress) {
+        // "No button" with no motion bit names nothing to press: the pointer
+        // moved (urxvt reports its moves so before the first click, with
+        // every modifier bit set while no key is held).
+        action.dwFlags = MOUSE_MOVED;
+        action.fNoModifiers = true;
     } else if (uId == kNoButton) {
         // The byte forms cannot say which button went up, so all of them did.
         if (iForm == kByteForm)
@@ -265,7 +272,7 @@ bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool 
     mer.dwMousePosition.Y = y;
     mer.dwButtonState = action.dwWheel | dwHeld;
     // Bits 4, 8 and 16 of the button code are Shift, Alt and Ctrl.
-    mer.dwControlKeyState = kShiftAltCtrlStates[(uCode >> 2) & 7];
+    mer.dwControlKeyState = action.fNoModifiers ? 0 : kShiftAltCtrlStates[(uCode >> 2) & 7];
     mer.dwEventFlags = action.dwFlags | (fDouble ? DOUBLE_CLICK : 0);
     return true;
 }

@@ -20,6 +20,8 @@ struct MouseReport {
 
 // The largest 1-based cell number a report may carry.
 constexpr uint32_t kMaxCoordinate = 65535;
+// Button codes (without the +32 of the byte forms) fit a byte.
+constexpr uint32_t kMaxButtonCode = 255;
 
 // "CSI < Cb ; Cx ; Cy M|m": exactly three numbers, coordinates 1..65535.
 bool DecodeSgrMouse(const CsiParams &params, bool fRelease, MouseReport *pReport);

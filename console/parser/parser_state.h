@@ -32,11 +32,11 @@ constexpr uint32_t kWin32InputMode = 9001;
 // replies came in the stream. The parser only notes them; the layer reads
 // and clears them.
 struct TerminalReplies {
-    bool fDeviceAttributes;    // a primary device attributes reply: the last of any answers
-    bool fKeyboardFlags;       // a kitty keyboard flags reply, with
-    uint32_t uKeyboardFlags;   // its flags
-    bool fWin32InputMode;      // a DECRQM reply for win32-input-mode, with
-    uint32_t uWin32InputMode;  // its state (kMode*)
+    bool fDeviceAttributes;   // a primary device attributes reply: the last of any answers
+    bool fKeyboardFlags;      // a kitty keyboard flags reply, with
+    uint32_t uKeyboardFlags;  // its flags
+    bool fWin32InputMode;     // a DECRQM reply for win32-input-mode, with
+    uint32_t uWin32InputMode; // its state (kMode*)
 };
 
 struct InputParserState {

@@ -9,7 +9,7 @@
 #include "console/parser/key_table.h"
 #include "console/parser/mouse_decoder.h"
 #include "console/parser/sequence_framing.h"
-#include "console/parser/sequence_keys.h"
+#include "console/parser/key_reports.h"
 
 namespace {
 
@@ -18,13 +18,6 @@ constexpr size_t kMaxQuickParams = 3;
 constexpr size_t kMaxQuickDigits = 7;
 
 constexpr QuickTaken kNotQuick = {0, 0};
-
-// The CSI finals the general path gives a meaning of their own; every other
-// final names a key through kCsiFinalIndex.
-constexpr bool IsSpecialCsiFinal(uint8_t b)
-{
-    return b == '~' || b == '^' || b == '@' || b == 'u' || b == 'M' || b == 'I' || b == 'O' || b == 'R';
-}
 
 // What the shortcut makes of a final byte or a tilde number, made at compile
 // time: the key (wVk 0 for none, and for what is the general path's), and
@@ -68,13 +61,11 @@ using QuickFinalTable = std::array<QuickKey, kFinalIndexSize>;
 constexpr QuickFinalTable BuildQuickFinals(bool fCsi)
 {
     QuickFinalTable rgQuick{};
-    for (size_t i = 0; i < kFinalIndexSize; ++i) {
-        const uint8_t bFinal = static_cast<uint8_t>(0x40 + i);
-        // The Linux console's "CSI [ X" is the general path's too.
-        if (fCsi && (IsSpecialCsiFinal(bFinal) || bFinal == kLinuxPrefix))
-            continue;
+    // The general decoder's own tables: a final it gives a meaning of its own
+    // ("CSI M", "CSI u", "CSI ~", "CSI [") has no key in them, and "CSI R"
+    // is F3 both ways. Every parser test and the fuzzer compare the two.
+    for (size_t i = 0; i < kFinalIndexSize; ++i)
         rgQuick[i] = MakeQuickKey(fCsi ? kCsiFinalIndex[i] : kSs3FinalIndex[i]);
-    }
     if (fCsi) {
         rgQuick['I' - 0x40] = MakeQuickFocus(true);
         rgQuick['O' - 0x40] = MakeQuickFocus(false);
@@ -142,7 +133,7 @@ template <size_t kMaxDigits> const uint8_t *ReadFarSgrNumber(const uint8_t *p, u
 
 bool IsSgrMouseInRange(uint32_t uCode, uint32_t uColumn, uint32_t uRow)
 {
-    return uCode <= 255 && uColumn - 1 < kMaxCoordinate && uRow - 1 < kMaxCoordinate;
+    return uCode <= kMaxButtonCode && uColumn - 1 < kMaxCoordinate && uRow - 1 < kMaxCoordinate;
 }
 
 // "CSI < b;x;y M|m" with a button of up to three digits and positions of up
@@ -223,7 +214,8 @@ QuickTaken ParseQuickSgrMouse(InputParserState *pState, const uint8_t *pb, size_
     // Every SGR report with numbers of plain length is read here; the rest
     // (zero-padded numbers, other shapes) is the general path's.
     MouseReport report;
-    const size_t cbSgr = cb >= kLongestQuickSgr ? ReadFarSgrMouse(pb, &report) : ReadSgrMouse<true>(pb, cb, &report);
+    const size_t cbSgr =
+        cb >= kLongestQuickSgr ? ReadFarSgrMouse(pb, &report) : ReadSgrMouse<true>(pb, cb, &report);
     if (cbSgr == 0)
         return kNotQuick;
     const bool fRecord = ApplyMouseReport(pState, report, true, msNow, pirOut);
@@ -236,7 +228,8 @@ constexpr size_t kLongestQuickNumbered = 2 + kMaxQuickParams * (kMaxQuickDigits 
 
 // "CSI n[;P] ~", "CSI 1;P X", "SS3 P X": up to three plain numbers. With
 // kNearEnd false the longest such sequence fits in the bytes.
-template <bool kNearEnd> QuickTaken ParseQuickNumbered(bool fCsi, const uint8_t *pb, size_t cb, INPUT_RECORD *pirOut)
+template <bool kNearEnd>
+QuickTaken ParseQuickNumbered(bool fCsi, const uint8_t *pb, size_t cb, INPUT_RECORD *pirOut)
 {
     size_t i = 2;
     uint32_t rgParam[kMaxQuickParams];
@@ -252,7 +245,8 @@ template <bool kNearEnd> QuickTaken ParseQuickNumbered(bool fCsi, const uint8_t 
             uValue = uValue * 10 + uDigit;
         }
         // Every number here has digits: no numbers at all is the other shape.
-        if (i == iStart || i - iStart > kMaxQuickDigits || (kNearEnd && i == cb) || cParams == kMaxQuickParams)
+        if (i == iStart || i - iStart > kMaxQuickDigits || (kNearEnd && i == cb) ||
+            cParams == kMaxQuickParams)
             return kNotQuick;
         rgParam[cParams++] = uValue;
         if (pb[i] != ';')
@@ -296,6 +290,9 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
         // "CSI X" and "SS3 X": a key named by its final byte alone, or a
         // focus report. Keys that are true key events are the general
         // path's.
+        // "CSI P" alone depends on the keyboard flags: the general path's.
+        if (fCsi && b2 == 'P')
+            return kNotQuick;
         const QuickKey &quick = kQuickFinals[fCsi][b2 - 0x40u];
         const bool fKey = quick.key.wVk != 0;
         if (quick.cPlain != 0 && !(fKey && fKeyEvents)) {

@@ -20,17 +20,13 @@ inline bool IsQuickSequenceShape(const uint8_t *pb, size_t cb)
 {
     return cb > 2 && pb[0] == kEsc && (IsCsiIntroducer(pb[1]) || IsSs3Introducer(pb[1]));
 }
-inline bool IsQuickSequenceStart(const InputParserState &state, const uint8_t *pb, size_t cb)
-{
-    return IsQuickSequenceShape(pb, cb) && !state.fDiscarding;
-}
 
 struct QuickTaken {
     size_t cb; // 0: not a shape this path reads; nothing written
     size_t cRecords;
 };
 
-// IsQuickSequenceStart holds. Nothing is written and nothing changes when
+// IsQuickSequenceShape holds and no discard is under way. Nothing is written and nothing changes when
 // the result takes no bytes.
 QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_t cb, uint32_t msNow,
                               INPUT_RECORD *pirOut);

@@ -17,9 +17,9 @@ BufferTaken ParseBufferWith(ReaderBuffer *pBuffer, InputParserState *pState, boo
             break; // the sink is full
         const uint8_t *const pb = pBuffer->ab + pBuffer->ibFirst;
         const size_t cb = pBuffer->cbBuffered;
-        const BufferTaken taken = kGeneral
-                                      ? ParseInputBufferGeneral(pState, pb, cb, fNoMoreBytes, pBuffer->msLastRead, room)
-                                      : ParseInputBuffer(pState, pb, cb, fNoMoreBytes, pBuffer->msLastRead, room);
+        const BufferTaken taken =
+            kGeneral ? ParseInputBufferGeneral(pState, pb, cb, fNoMoreBytes, pBuffer->msLastRead, room)
+                     : ParseInputBuffer(pState, pb, cb, fNoMoreBytes, pBuffer->msLastRead, room);
         const bool fMoreRoom = sink.pfnWritten(sink.pContext, room, pb, cb, taken);
         pBuffer->ibFirst += taken.cbTaken;
         pBuffer->cbBuffered -= taken.cbTaken;

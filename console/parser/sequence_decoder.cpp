@@ -15,9 +15,6 @@ constexpr uint32_t CsiPrivate(uint8_t bPrefix, uint8_t bFinal)
     return SequenceId('[', bPrefix, 0, bFinal);
 }
 
-constexpr uint32_t kBracketedPasteStart = 200;
-constexpr uint32_t kBracketedPasteEnd = 201;
-
 void DecodeByteMouseReport(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
                            DecodedSequence *pDecoded)
 {
@@ -31,8 +28,12 @@ void DecodeByteMouseReport(const SequenceFrame &frame, const uint8_t *pb, size_t
         pDecoded->kind = SequenceKind::kNeedMore;
         return;
     case ParseStatus::kInvalid:
-        pDecoded->kind = SequenceKind::kUnknown;
-        break;
+        // A report's bytes come in one write, so "CSI M" that no report
+        // follows is the Linux console's Macro key, and what came after it
+        // is input of its own.
+        pDecoded->kind = SequenceKind::kKey;
+        pDecoded->stroke = StrokeFromKey(kKeyMacro);
+        return;
     }
     pDecoded->cb = cbHead + cbTaken;
 }
@@ -51,6 +52,13 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
     const uint32_t id = frame.uId;
     if (id == Csi('M') && frame.cbParams == 0)
         return DecodeByteMouseReport(frame, pb, cb, fNoMoreBytes, pDecoded);
+    // Primary device attributes, whatever its numbers: a terminal may list
+    // more features, or give them sub-parameters, than a key would ever have.
+    if (id == CsiPrivate('?', 'c')) {
+        pDecoded->kind = SequenceKind::kReply;
+        pDecoded->reply = {ReplyKind::kDeviceAttributes, 0, 0};
+        return;
+    }
 
     if (!frame.fParamsValid)
         return;
@@ -59,8 +67,7 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
     KeyStroke *pStroke = &pDecoded->stroke;
     switch (id) {
     case Csi('~'):
-        if (params.cParams == 1 &&
-            (params.rgValue[0][0] == kBracketedPasteStart || params.rgValue[0][0] == kBracketedPasteEnd)) {
+        if (IsPasteMarker(frame)) {
             // The paste itself arrives as the keys it holds.
             pDecoded->kind = SequenceKind::kPasteMarker;
             pDecoded->fPasteStart = params.rgValue[0][0] == kBracketedPasteStart;
@@ -100,6 +107,15 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
             pDecoded->fFocusIn = frame.bFinal == 'I';
         }
         return;
+    case Csi('P'):
+        // "CSI P" alone is the Linux console's Pause; kitty, once its flags
+        // are in force, sends F1 so.
+        if (params.cParams == 0 && uKeyboardFlags == 0) {
+            pDecoded->kind = SequenceKind::kKey;
+            *pStroke = StrokeFromKey(kKeyPause);
+            return;
+        }
+        break;
     case Csi('R'):
         // "CSI 1;P R" is F3 with modifiers; any other row is a cursor
         // position report, which is nobody's key.
@@ -108,10 +124,6 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
             return;
         }
         break;
-    case CsiPrivate('?', 'c'): // primary device attributes
-        pDecoded->kind = SequenceKind::kReply;
-        pDecoded->reply = {ReplyKind::kDeviceAttributes, 0, 0};
-        return;
     case CsiPrivate('?', 'u'): // kitty keyboard flags
         pDecoded->kind = SequenceKind::kNoRecords;
         if (params.cParams <= 1 && !HasSubParams(params, 0)) {

@@ -2,11 +2,6 @@
 
 namespace {
 
-constexpr bool IsPrivateMarker(uint8_t b)
-{
-    return b >= 0x3C && b <= 0x3F;
-}
-
 // Ends a frame that ran out of bytes before its final byte.
 ParseStatus EndUnfinished(size_t cb, bool fNoMoreBytes, SequenceFrame *pFrame)
 {

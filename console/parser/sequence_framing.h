@@ -102,3 +102,16 @@ struct DiscardResult {
 // bytes up to and including a final byte, or a string body up to its
 // terminator. A byte that cannot belong to the tail ends it untaken.
 DiscardResult SkipDiscardedBytes(const uint8_t *pb, size_t cb, bool fString, bool fNoMoreBytes);
+
+// A bracketed paste's start and end: "CSI 200 ~" and "CSI 201 ~".
+constexpr uint32_t kBracketedPasteStart = 200;
+constexpr uint32_t kBracketedPasteEnd = 201;
+
+// frame is a "CSI n ~" whose one number is a paste's start or end: a marker
+// in every keyboard mode, never a key.
+inline bool IsPasteMarker(const SequenceFrame &frame)
+{
+    const CsiParams &params = frame.params;
+    return frame.uId == SequenceId('[', 0, 0, '~') && frame.fParamsValid && params.cParams == 1 &&
+           (params.rgValue[0][0] == kBracketedPasteStart || params.rgValue[0][0] == kBracketedPasteEnd);
+}

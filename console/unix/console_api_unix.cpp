@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
-#include "console/unix/input_reader.h"
-#include "console/unix/terminal.h"
 #include "console/unix/input_mode.h"
+#include "console/unix/input_reader.h"
+#include "console/unix/terminal_device.h"
+#include "console/unix/terminal_mode.h"
+#include "console/unix/terminal_restore.h"
 
 namespace {
 

@@ -9,9 +9,16 @@
 #include "console/parser/input_parser.h"
 #include "console/parser/reader_buffer.h"
 #include "console/unix/input_queue.h"
+#include "console/unix/job_control.h"
+#include "console/unix/keyboard_protocol.h"
+#include "console/unix/monotonic_clock.h"
 #include "console/unix/record_queue.h"
+#include "console/unix/run_mode.h"
 #include "console/unix/signals.h"
-#include "console/unix/terminal.h"
+#include "console/unix/terminal_device.h"
+#include "console/unix/terminal_drain.h"
+#include "console/unix/tracking_writer.h"
+#include "console/unix/window_size.h"
 
 namespace {
 
@@ -104,10 +111,8 @@ void ReadTerminalBytes(int fd)
 
 uint32_t ReaderNowMs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
-                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    // The parser's clock may wrap: only differences are looked at.
+    return static_cast<uint32_t>(MonotonicMs());
 }
 
 bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)

@@ -6,7 +6,6 @@
 
 #include "console/unix/fd_placement.h"
 #include "console/unix/report_file.h"
-#include "console/unix/terminal.h"
 
 namespace {
 
@@ -40,6 +39,8 @@ volatile sig_atomic_t fWindowChanged = 0;
 volatile sig_atomic_t fContinued = 0;
 sigset_t setKeyboardHeld; // the keyboard signals the layer holds back, once a run is over
 bool fKeyboardHeld = false;
+// Written once, before any handler is installed, and only read after.
+void (*pfnRestore)() = nullptr;
 
 // Calls fn for every real-time signal: they all end the process by default.
 template <typename Fn> void ForEachRealTimeSignal(Fn fn)
@@ -95,7 +96,7 @@ void UnblockSignal(int sig)
 void OnEndingSignal(int sig)
 {
     const int errnoSaved = errno;
-    RestoreTerminalFromSignal();
+    pfnRestore();
     TrimCutReportLine();
     SetDisposition(sig, SIG_DFL);
     UnblockSignal(sig);
@@ -106,7 +107,7 @@ void OnEndingSignal(int sig)
 void OnStopSignal(int sig)
 {
     const int errnoSaved = errno;
-    RestoreTerminalFromSignal();
+    pfnRestore();
     // A continue that came while the terminal was put back waits, held back
     // by this handler; a stop now would throw it away and never end. It
     // cancels the stop instead, and its handler runs as this one returns.
@@ -179,12 +180,13 @@ bool OpenWakeupPipe()
 
 } // namespace
 
-bool InstallSignalHandlers()
+bool InstallSignalHandlers(void (*pfnRestoreFromSignal)())
 {
     if (fInstalled)
         return true;
     if (!OpenWakeupPipe())
         return false;
+    pfnRestore = pfnRestoreFromSignal;
     for (int sig : kOutsideEndingSignals)
         InstallIfDefault(sig, OnEndingSignal);
     ForEachRealTimeSignal([](int sig) { InstallIfDefault(sig, OnEndingSignal); });

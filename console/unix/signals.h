@@ -1,12 +1,14 @@
 // The layer's signal handlers: a signal that ends or stops the process puts
-// the terminal back first; window changes and continues wake the reader
-// through a self-pipe.
+// the terminal back first, with the restore it is handed; window changes and
+// continues wake the reader through a self-pipe.
 #pragma once
 
 #include <signal.h>
 
 // Installs the handlers, once, for each signal still at its default action.
-bool InstallSignalHandlers();
+// pfnRestoreFromSignal puts the terminal back before an ending or a stop,
+// with async-signal-safe calls only; the first one handed in stays.
+bool InstallSignalHandlers(void (*pfnRestoreFromSignal)());
 
 // Whether SIGWINCH runs the layer's handler (it is left alone when ignored).
 bool IsWindowSignalHandled();

@@ -3,19 +3,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
+#include "console/unix/monotonic_clock.h"
 #include "console/unix/tracking.h"
 
 namespace {
-
-long MsNow()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Waits until the terminal can take a byte, for at most msWait (-1: no
 // bound). False once the wait is over or the terminal has gone.
@@ -40,14 +33,14 @@ bool WaitForRoom(int fd, int msWait, const sigset_t *psetDuringWait)
 
 size_t WriteWithinWait(int fd, const char *pch, size_t cch, int msWait, const sigset_t *psetDuringWait)
 {
-    const long msDeadline = MsNow() + msWait;
+    const int64_t msDeadline = MonotonicMs() + msWait;
     const int flags = fcntl(fd, F_GETFL);
     const bool fBlocking = flags >= 0 && !(flags & O_NONBLOCK);
     size_t cchWritten = 0;
     while (cchWritten < cch) {
         int msLeft = -1;
         if (msWait >= 0) {
-            const long msRemaining = msDeadline - MsNow();
+            const int64_t msRemaining = msDeadline - MonotonicMs();
             msLeft = msRemaining > 0 ? static_cast<int>(msRemaining) : 0;
         }
         // A blocking write would wait for room for all it was given.
@@ -70,12 +63,12 @@ size_t WriteWithinWait(int fd, const char *pch, size_t cch, int msWait, const si
 
 unsigned WriteTrackingOff(int fd, unsigned track, int msWait)
 {
-    const long msDeadline = MsNow() + msWait;
+    const int64_t msDeadline = MonotonicMs() + msWait;
     unsigned trackOff = 0;
     for (const TrackingOff &off : kTrackingOff) {
         if (!(track & off.track))
             continue;
-        const long msRemaining = msDeadline - MsNow();
+        const int64_t msRemaining = msDeadline - MonotonicMs();
         const int msLeft = msRemaining > 0 ? static_cast<int>(msRemaining) : 0;
         if (WriteWithinWait(fd, off.text.pch, off.text.cch, msLeft, nullptr) == off.text.cch)
             trackOff |= off.track;

@@ -69,8 +69,8 @@ TEST(KittyKeyEvents, PressRepeatAndReleaseAreDownDownUp)
         {"a: press, repeat, release", kEventFlags + Csi("97;;97u") + Csi("97;1:2;97u") + Csi("97;1:3u"),
          Down(0x41, 0x1E, 'a', 0) + Down(0x41, 0x1E, 'a', 0) + Up(0x41, 0x1E, 'a', 0)},
         // kitty reports Shift's bit on Shift's own release; the console clears it.
-        {"Shift held round a", kEventFlags + Csi("57441;2u") + Csi("97:65;2;65u") + Csi("97:65;2:3u") +
-                                   Csi("57441;2:3u"),
+        {"Shift held round a",
+         kEventFlags + Csi("57441;2u") + Csi("97:65;2;65u") + Csi("97:65;2:3u") + Csi("57441;2:3u"),
          Down(0x10, 0x2A, 0, kShift) + Down(0x41, 0x1E, 'A', kShift) + Up(0x41, 0x1E, 'A', kShift) +
              Up(0x10, 0x2A, 0, 0)},
         {"before the flags reply, a report is a stroke", Csi("97u") + kEventFlags + Csi("97u"),
@@ -132,7 +132,8 @@ TEST(KittyKeyEvents, EveryFunctionalKeyHasItsKey)
         SCOPED_TRACE(k.uCode);
         const DWORD dwState = (k.key.dwState & kEnh) | k.dwOwnBit;
         const std::string code = std::to_string(k.uCode);
-        EXPECT_EQ(FindSplitMismatch(kEventFlags + Csi(code + "u"), Down(k.key.wVk, k.key.wScan, k.key.wch, dwState)),
+        EXPECT_EQ(FindSplitMismatch(kEventFlags + Csi(code + "u"),
+                                    Down(k.key.wVk, k.key.wScan, k.key.wch, dwState)),
                   "");
     }
     // A sample pinned by value, not through the table.
@@ -145,14 +146,43 @@ TEST(KittyKeyEvents, EveryFunctionalKeyHasItsKey)
         {"keypad Enter: enhanced", kEventFlags + Csi("57414u"), Down(0x0D, 0x1C, 0x0D, kEnh)},
         {"keypad Page Up: not enhanced", kEventFlags + Csi("57421u"), Down(0x21, 0x49, 0, 0)},
         {"keypad Begin", kEventFlags + Csi("57427u"), Down(0x0C, 0x4C, 0, 0)},
-        {"F25: no console key", kEventFlags + Csi("57388u"), UnknownKey()},
+        {"F25: no console key, one record", kEventFlags + Csi("57388u"), Down(0, 0, 0, 0)},
     });
+}
+
+TEST(KittyKeyEvents, KeysWithNoConsoleKeyAreStillKeys)
+{
+    // A key a Windows keyboard lacks has no code, but its press is one down
+    // record, its repeat another and its release one up record; as a stroke
+    // it is one pair.
+    const char *const rgpszCodes[] = {
+        "57388", "57398",          // F25, F35
+        "57445", "57451",          // left and right Hyper
+        "57446", "57452",          // left and right Meta
+        "57454",                   // ISO Level 5 Shift
+        "57431", "57433", "57434", // media reverse, fast forward, rewind
+        "57437",                   // media record
+    };
+    std::vector<Row> rows;
+    for (const char *pszCode : rgpszCodes) {
+        const std::string code = pszCode;
+        rows.push_back({pszCode,
+                        kEventFlags + Csi(code + "u") + Csi(code + ";1:2u") + Csi(code + ";1:3u") + "x",
+                        Down(0, 0, 0, 0) + Down(0, 0, 0, 0) + Up(0, 0, 0, 0) + Down(0x58, 0x2D, 'x', 0) +
+                            Up(0x58, 0x2D, 'x', 0)});
+        rows.push_back(
+            {pszCode, Csi(code + ";5u") + Csi(code + ";1:3u") + "x", Key(0, 0, 0, kCtrl) + Char('x')});
+    }
+    rows.push_back({"with Shift, held", kEventFlags + Csi("57437;2u") + Csi("57437;2:3u"),
+                    Down(0, 0, 0, kShift) + Up(0, 0, 0, kShift)});
+    ExpectRows(rows);
 }
 
 TEST(KittyKeyEvents, KeysCharactersAndState)
 {
     ExpectRows({
-        {"Enter", kEventFlags + Csi("13u") + Csi("13;1:3u"), Down(0x0D, 0x1C, 0x0D, 0) + Up(0x0D, 0x1C, 0x0D, 0)},
+        {"Enter", kEventFlags + Csi("13u") + Csi("13;1:3u"),
+         Down(0x0D, 0x1C, 0x0D, 0) + Up(0x0D, 0x1C, 0x0D, 0)},
         {"Tab", kEventFlags + Csi("9u"), Down(0x09, 0x0F, 0x09, 0)},
         {"Backspace", kEventFlags + Csi("127u"), Down(0x08, 0x0E, 0x08, 0)},
         {"Escape", kEventFlags + Csi("27u"), Down(0x1B, 0x01, 0x1B, 0)},
@@ -173,7 +203,8 @@ TEST(KittyKeyEvents, KeysCharactersAndState)
         {"F5 release", kEventFlags + Csi("15;1:3~"), Up(0x74, 0x3F, 0, 0)},
         {"Delete repeat", kEventFlags + Csi("3;1:2~"), Down(0x2E, 0x53, 0, kEnh)},
         {"Shift+Tab keeps its old form", kEventFlags + Csi("Z"), Key(0x09, 0x0F, 0x09, kShift)},
-        {"mouse reports unchanged", kEventFlags + Sgr(0, 3, 4, true), Mouse(2, 3, FROM_LEFT_1ST_BUTTON_PRESSED)},
+        {"mouse reports unchanged", kEventFlags + Sgr(0, 3, 4, true),
+         Mouse(2, 3, FROM_LEFT_1ST_BUTTON_PRESSED)},
     });
 }
 
@@ -251,6 +282,36 @@ TEST(KittyKeyEvents, ResetFlagsMakeKeyReportsStrokesAgain)
     ResetKeyboardFlags(&state);
     EXPECT_EQ(FeedChunks(&state, {Csi("97u") + Csi("97;1:3u")}, 1000), Char('a'));
     EXPECT_EQ(FeedChunks(&state, {kEventFlags + Csi("97;1:3u")}, 1000), Up(0x41, 0x1E, 'a', 0));
+}
+
+TEST(TerminalReplies, DeviceAttributesOfAnyShapeAreAReply)
+{
+    std::string many = "?62";
+    for (int i = 1; i <= 40; ++i)
+        many += ";" + std::to_string(i);
+    const std::pair<const char *, std::string> rgReplies[] = {
+        {"17 parameters", "?62;1;2;3;4;6;9;15;16;17;18;21;22;28;29;42;44c"},
+        {"many parameters", many + "c"},
+        {"a sub-parameter", "?62:1;22c"},
+        {"more sub-parameters than a key has", "?62:1:2:3;22c"},
+        {"no parameters", "?c"},
+        {"empty parameters", "?;;c"},
+    };
+    for (const auto &reply : rgReplies) {
+        SCOPED_TRACE(reply.first);
+        const std::string bytes = Csi(reply.second);
+        // No records, and nothing after it is lost.
+        EXPECT_EQ(FindSplitMismatch(bytes + "x", Char('x')), "");
+        InputParserState state;
+        InitInputParser(&state);
+        INPUT_RECORD rgir[kMaxRecordsPerInput];
+        const ParseResult result = ParseInputBytes(&state, reinterpret_cast<const uint8_t *>(bytes.data()),
+                                                   bytes.size(), true, 0, rgir);
+        EXPECT_EQ(result.status, ParseStatus::kComplete);
+        EXPECT_EQ(result.cbConsumed, bytes.size());
+        EXPECT_EQ(result.cRecords, 0u);
+        EXPECT_TRUE(state.replies.fDeviceAttributes);
+    }
 }
 
 } // namespace

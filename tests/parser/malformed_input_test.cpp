@@ -9,6 +9,8 @@ namespace {
 
 const Records kUp = Key(0x26, 0x48, 0, ENHANCED_KEY);
 const Records kX = Char('x');
+// The Linux console's Macro key: no console key means the same.
+const Records kMacro = Key(0, 0, 0, 0);
 
 TEST(MalformedInput, UnknownOrMalformedSequenceIsOneUnknownKey)
 {
@@ -45,9 +47,11 @@ TEST(MalformedInput, CutShortSequenceLeavesTheNextInputAlone)
         {"CSI cut by UTF-8", Csi("1") + "\xc3\xa9", UnknownKey() + Text(0xE9)},
         {"SGR cut by ESC", Csi("<0;10") + Csi("A"), UnknownKey() + kUp},
         {"Linux form cut", Csi("[1") + "x", UnknownKey() + Char('1') + kX},
-        {"X10 report cut by ESC", Csi("M ") + Csi("A"), UnknownKey() + kUp},
+        // A mouse report's bytes come together: "CSI M" that none finish is
+        // the Linux console's Macro key, and the bytes after it are input.
+        {"X10 report cut by ESC", Csi("M ") + Csi("A"), kMacro + Char(' ') + kUp},
         {"X10 report with a control byte", Csi("M \r!") + "x",
-         UnknownKey() + Key(0x0D, 0x1C, 0x0D, 0) + Char('!') + kX},
+         kMacro + Char(' ') + Key(0x0D, 0x1C, 0x0D, 0) + Char('!') + kX},
         {"OSC cut by ESC", Esc("]11;rgb") + Csi("A"), UnknownKey() + kUp},
         {"DCS cut by CR", Esc("P1$r") + "\r", UnknownKey() + Key(0x0D, 0x1C, 0x0D, 0)},
         {"empty OSC cut by ESC: Alt+]", Esc("]") + Csi("A"), Key(0xDD, 0x1B, ']', LEFT_ALT_PRESSED) + kUp},
@@ -62,10 +66,10 @@ TEST(MalformedInput, UnfinishedSequenceAtTheEndIsDecidedOnce)
         {"CSI and marker", Csi("<"), UnknownKey()},
         {"SGR without final", Csi("<0;1;1"), UnknownKey()},
         {"Linux prefix", Csi("["), UnknownKey()},
-        {"X10 head", Csi("M"), UnknownKey()},
-        {"X10 one byte", Csi("M!"), UnknownKey()},
-        {"X10 two bytes", Csi("M!!"), UnknownKey()},
-        {"1005 value missing its second byte", Csi("M \xc3"), UnknownKey()},
+        {"X10 head", Csi("M"), kMacro},
+        {"X10 one byte", Csi("M!"), kMacro + Char('!')},
+        {"X10 two bytes", Csi("M!!"), kMacro + Char('!') + Char('!')},
+        {"1005 value missing its second byte", Csi("M \xc3"), kMacro + Char(' ') + Text(0xFFFD)},
         {"OSC without terminator", Esc("]0;title"), UnknownKey()},
         {"OSC with ESC at the end", Esc("]0;title\x1b"), UnknownKey() + Key(0x1B, 0x01, 0x1B, 0)},
     });

@@ -41,6 +41,13 @@ TEST(MouseInput, SgrMotionDragAndWheels)
 {
     ExpectRows({
         {"motion, no button", Sgr(35, 7, 8, true), Mouse(6, 7, 0, 0, MOUSE_MOVED)},
+        // urxvt's moves before any click: no button and no motion bit, and
+        // every modifier bit though no key is held.
+        {"urxvt move before a click", Sgr(31, 7, 8, true) + Sgr(31, 9, 8, true),
+         Mouse(6, 7, 0, 0, MOUSE_MOVED) + Mouse(8, 7, 0, 0, MOUSE_MOVED)},
+        {"no button, no motion bit, no modifier bits", Sgr(3, 2, 2, true), Mouse(1, 1, 0, 0, MOUSE_MOVED)},
+        {"such a move keeps a held button", Sgr(0, 2, 2, true) + Sgr(31, 3, 2, true) + Sgr(0, 3, 2, false),
+         Mouse(1, 1, kLeft) + Mouse(2, 1, kLeft, 0, MOUSE_MOVED) + Mouse(2, 1, 0)},
         {"drag", Sgr(0, 7, 8, true) + Sgr(32, 8, 8, true) + Sgr(0, 8, 8, false),
          Mouse(6, 7, kLeft) + Mouse(7, 7, kLeft, 0, MOUSE_MOVED) + Mouse(7, 7, 0)},
         {"drag whose press came before", Sgr(34, 8, 8, true), Mouse(7, 7, kRight, 0, MOUSE_MOVED)},

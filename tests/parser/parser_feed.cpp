@@ -114,7 +114,7 @@ Records FeedChunks(InputParserState *pState, const std::vector<std::string> &chu
     // general grammar says, down to the state it leaves.
     InputParserState stateGeneral = *pState;
     const Records general =
-        FeedChunksTo(ParseBufferedInputGeneral, ParseInputBytesGeneral, &stateGeneral, chunks, msNow);
+        FeedChunksTo(ParseBufferedInputGeneral, ParseInputBytes, &stateGeneral, chunks, msNow);
     const Records records = FeedChunksTo(ParseBufferedInput, ParseInputBytes, pState, chunks, msNow);
     EXPECT_EQ(records, general) << "the quick path and the general grammar differ";
     EXPECT_EQ(std::memcmp(pState, &stateGeneral, sizeof(stateGeneral)), 0)

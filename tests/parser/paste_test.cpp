@@ -19,6 +19,8 @@ TEST(BracketedPaste, ContentIsKeysMarkersAreNothing)
         {"a key after its end", Csi("200~") + "a" + Csi("201~") + "b", Char('a') + Char('b')},
         {"an end with no start", Csi("201~") + "a", Char('a')},
         {"a start never ended", Csi("200~") + "a", Char('a')},
+        // A terminal that reports key events (kitty) sends the markers alike.
+        {"with key events", Csi("?3u") + Csi("200~") + "ab" + Csi("201~"), Char('a') + Char('b')},
     });
 }
 
@@ -43,6 +45,8 @@ TEST(BracketedPaste, IsOpenFromItsStartToItsEnd)
         {Csi("200~") + Csi("201;5~"), true, "not the end: a parameter more"},
         {Csi("2000~") + "x", false, "not the start: another number"},
         {Csi("200~") + Csi("?62;22c") + "x", true, "a reply inside changes nothing"},
+        {Csi("?3u") + Csi("200~") + "x", true, "the start, with key events"},
+        {Csi("?3u") + Csi("200~") + "x" + Csi("201~"), false, "a whole paste, with key events"},
     };
     for (const Case &c : kCases) {
         for (size_t ibCut = 0; ibCut <= c.input.size(); ibCut++) {

@@ -149,6 +149,25 @@ TEST(SequenceKeys, FunctionKeysInEveryForm)
     });
 }
 
+TEST(SequenceKeys, LinuxConsolePauseAndMacroAreKeysOfTheirOwn)
+{
+    const Records pause = Key(0x13, 0x45, 0, 0);
+    const Records macro = Key(0, 0, 0, 0);
+    ExpectRows({
+        {"Pause", Csi("P"), pause},
+        {"Pause between keys", "a" + Csi("P") + "b", Char('a') + pause + Char('b')},
+        {"Macro", Csi("M"), macro},
+        {"Macro, then keys before the wait is over", Csi("M") + "ab", macro + Char('a') + Char('b')},
+        {"Macro, then a sequence", Csi("M") + Csi("A"), macro + Key(0x26, 0x48, 0, kEnh)},
+        {"Alt+Macro", Esc(Csi("M")), Key(0, 0, 0, kAlt)},
+        // A mouse report's three bytes come with its "CSI M".
+        {"an X10 report is still a report", X10(0, 10, 5), Mouse(9, 4, FROM_LEFT_1ST_BUTTON_PRESSED)},
+        // kitty sends F1 as "CSI P" once its flags are in force.
+        {"kitty F1", Csi("?1u") + Csi("P"), F(1)},
+        {"a modified F1 is F1 everywhere", Csi("1;5P"), F(1, kCtrl)},
+    });
+}
+
 TEST(SequenceKeys, KittyAndModifyOtherKeys)
 {
     ExpectRows({

@@ -9,6 +9,7 @@ machine's apt is never run.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -19,7 +20,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from unittest_main import ARGS, main  # noqa: E402
 
-HOST_PACKAGES = ["g++", "make", "cmake", "googletest", "libgtest-dev", "python3"]
+
+def host_packages(script):
+    """The script's own list of the host build's packages."""
+    with open(script) as f:
+        found = re.search(r"^host_packages=\(([^)]*)\)", f.read(), re.M)
+    return found.group(1).split()
+
+
 LOCK_HELD = "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)"
 
 # dpkg-query prints the status of a package it knows and fails for one it
@@ -88,7 +96,7 @@ class InstallDeps(unittest.TestCase):
         return done.returncode, calls, done.stderr.decode()
 
     def all_installed_but(self, status):
-        statuses = {name: "install ok installed" for name in HOST_PACKAGES}
+        statuses = {name: "install ok installed" for name in host_packages(ARGS.script)}
         statuses["cmake"] = status
         if status is None:
             del statuses["cmake"]

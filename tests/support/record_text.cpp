@@ -46,8 +46,8 @@ std::string DescribeRecord(const INPUT_RECORD &ir)
     }
     case MOUSE_EVENT: {
         const MOUSE_EVENT_RECORD &mer = ir.Event.MouseEvent;
-        return MouseLine(mer.dwMousePosition.X, mer.dwMousePosition.Y, mer.dwButtonState, mer.dwControlKeyState,
-                         mer.dwEventFlags);
+        return MouseLine(mer.dwMousePosition.X, mer.dwMousePosition.Y, mer.dwButtonState,
+                         mer.dwControlKeyState, mer.dwEventFlags);
     }
     case FOCUS_EVENT:
         return FocusLine(ir.Event.FocusEvent.bSetFocus == TRUE);

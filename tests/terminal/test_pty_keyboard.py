@@ -250,6 +250,29 @@ class StopAndContinueTest(unittest.TestCase):
                 assert_cursor_saved_before_each_flags_question(self, run.output)
                 self.assertTrue(run.terminal.is_as_found())
 
+    def test_stop_within_the_wait_asks_again_after_the_continue(self):
+        # The answers come while the stop's drain reads, which throws them
+        # away: the questions go out again after the continue, and what their
+        # new answers allow goes on. (terminal, a true key event)
+        cases = [
+            ("kitty", kitty_terminal, b"\x1b[97;1:1u"),
+            ("win32", win32_terminal, b"\x1b[65;30;97;1;0;1_"),
+        ]
+        for what, make_terminal, key_down in cases:
+            with self.subTest(what):
+                terminal = make_terminal(held=True)
+                run = Run(self, terminal)
+                run.kill(signal.SIGTSTP)
+                terminal.release()
+                run.wait_event(lambda e: e == ("stopped", signal.SIGTSTP), what="the stop")
+                run.kill(signal.SIGCONT)
+                run.wait_keyboard_on()
+                self.assertEqual(run.output.count(KEYBOARD_QUERIES), 2)
+                self.assertEqual(run.lines_of(key_down), [PRESSED])
+                run.end()
+                assert_cursor_saved_before_each_flags_question(self, run.output)
+                self.assertTrue(terminal.is_as_found())
+
 
 if __name__ == "__main__":
     main()

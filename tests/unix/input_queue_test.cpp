@@ -23,7 +23,7 @@ std::string MixedInput()
     std::string bytes;
     for (unsigned i = 0; i < 700; ++i) {
         bytes += "ab";
-        bytes += "\x1b[1;8C";  // Shift+Alt+Ctrl+Right: eight records
+        bytes += "\x1b[1;8C"; // Shift+Alt+Ctrl+Right: eight records
         bytes += Sgr(35, 1 + i % 200, 1 + i % 50, true);
         bytes += "Z\x1b[I";
         bytes += Sgr(64, 3, 4, false); // a wheel release makes no record
@@ -66,7 +66,8 @@ size_t HandOut(RecordQueue *pQueue, size_t cMax, std::vector<std::string> *pReco
 // The bytes in reads of up to cbRead into the reader's buffer, each parsed
 // into the queue as far as it has room, the monitor taking cBatch records
 // whenever it is full, and all of it at the end.
-std::vector<std::string> ThroughTheQueue(const std::string &bytes, size_t cbRead, size_t cBatch, bool fMouseInput)
+std::vector<std::string> ThroughTheQueue(const std::string &bytes, size_t cbRead, size_t cBatch,
+                                         bool fMouseInput)
 {
     InputParserState state;
     InitInputParser(&state);
