@@ -34,8 +34,10 @@ test does about it:
   as a control event, goes to the same handler, which restores the mode and
   returns FALSE; Wine's default handling then ends the program with status 0,
   where Windows gives 0xC000013A.
-- A wheel record's position is not the pointer's cell (a cell down and to
-  the right of it here); positions are checked on button records.
+- A wheel record's position is not the pointer's cell (one or two rows
+  below it and up to a column to its right here, beyond the buffer at its
+  edge); positions are
+  checked on button records.
 - Closing the window ends every program on the console at once, with no
   control event, so no handler runs and no console is left to read a mode
   from. The test asserts exactly that.
@@ -457,9 +459,9 @@ class ConsoleWindow(unittest.TestCase):
                 got = record_facts(view, entry)
                 self.assertEqual(got["via"], "console", entry.text)
                 if entry.line == WHEEL_LINE:
-                    # Wine's console window places a wheel turn a cell off
-                    # the pointer's, down and to the right: its position is
-                    # checked on the buttons' records only.
+                    # Wine's console window places a wheel turn off the
+                    # pointer's cell: positions are checked on the buttons'
+                    # records only.
                     self.assertEqual(got["flags"], MOUSE_WHEELED, entry.text)
                     self.assertGreater(signed_delta(got["buttons"]) * wheel_sign, 0, entry.text)
                 else:
