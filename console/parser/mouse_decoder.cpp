@@ -163,23 +163,28 @@ namespace {
 // it. The kind of report changes at random from one to the next, so one
 // table load stands in for the chain of tests that would pick it.
 struct MouseAction {
-    DWORD dwSet;       // button bits held from now on; for a press, its button
-    DWORD dwClear;     // button bits let go
-    DWORD dwWheel;     // wheel delta, in the high word of the record's buttons
-    DWORD dwFlags;     // event flags, before a double click is known
-    bool fRecord;      // false: the report makes no record and changes nothing
-    bool fPress;       // a press, which may be the second of a double click
-    bool fNoModifiers; // the modifier bits of the code name no held keys
+    DWORD dwSet;   // button bits held from now on; for a press, its button
+    DWORD dwClear; // button bits let go
+    DWORD dwWheel; // wheel delta, in the high word of the record's buttons
+    DWORD dwFlags; // event flags, before a double click is known
+    DWORD dwState; // the control-key state
+    bool fRecord;  // false: the report makes no record and changes nothing
+    bool fPress;   // a press, which may be the second of a double click
 };
 
 enum MouseForm : size_t { kSgrPress = 0, kSgrRelease = 1, kByteForm = 2, kMouseForms = 3 };
 
-constexpr size_t kButtonIds = 16; // (uCode & 3) | (uCode & 0xC0) >> 4
+constexpr size_t kButtonCodes = kMaxButtonCode + 1;
 
-constexpr MouseAction BuildMouseAction(uint32_t uId, bool fMotion, size_t iForm)
+// What a report of button code uCode in the form iForm does.
+constexpr MouseAction BuildMouseAction(uint32_t uCode, size_t iForm)
 {
+    const uint32_t uId = (uCode & 3) | ((uCode & 0xC0) >> 4);
+    const bool fMotion = (uCode & 0x20) != 0;
     MouseAction action{};
     action.fRecord = true;
+    // Bits 4, 8 and 16 of the button code are Shift, Alt and Ctrl.
+    action.dwState = kShiftAltCtrlStates[(uCode >> 2) & 7];
     const DWORD dwBit = ButtonBit(uId);
     if (uId >= kWheelUp && uId <= kWheelRight) {
         if (iForm == kSgrRelease) {
@@ -204,7 +209,7 @@ constexpr MouseAction BuildMouseAction(uint32_t uId, bool fMotion, size_t iForm)
         // moved (urxvt reports its moves so before the first click, with
         // every modifier bit set while no key is held).
         action.dwFlags = MOUSE_MOVED;
-        action.fNoModifiers = true;
+        action.dwState = 0;
     } else if (uId == kNoButton) {
         // The byte forms cannot say which button went up, so all of them did.
         if (iForm == kByteForm)
@@ -216,16 +221,16 @@ constexpr MouseAction BuildMouseAction(uint32_t uId, bool fMotion, size_t iForm)
     return action;
 }
 
-using MouseActionTable = std::array<std::array<std::array<MouseAction, kButtonIds>, 2>, kMouseForms>;
+// By form and whole button code: one load gives all a report does, its
+// modifier keys included.
+using MouseActionTable = std::array<std::array<MouseAction, kButtonCodes>, kMouseForms>;
 
 constexpr MouseActionTable BuildMouseActions()
 {
     MouseActionTable rgActions{};
     for (size_t iForm = 0; iForm < kMouseForms; ++iForm) {
-        for (size_t iMotion = 0; iMotion < 2; ++iMotion) {
-            for (uint32_t uId = 0; uId < kButtonIds; ++uId)
-                rgActions[iForm][iMotion][uId] = BuildMouseAction(uId, iMotion != 0, iForm);
-        }
+        for (uint32_t uCode = 0; uCode < kButtonCodes; ++uCode)
+            rgActions[iForm][uCode] = BuildMouseAction(uCode, iForm);
     }
     return rgActions;
 }
@@ -237,11 +242,9 @@ constexpr MouseActionTable kMouseActions = BuildMouseActions();
 bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool fSgr, uint32_t msNow,
                       INPUT_RECORD *pir)
 {
-    const uint32_t uCode = report.uCode;
-    const uint32_t uId = (uCode & 3) | ((uCode & 0xC0) >> 4);
-    const size_t iMotion = (uCode >> 5) & 1;
     const size_t iForm = report.fSgrRelease ? kSgrRelease : fSgr ? kSgrPress : kByteForm;
-    const MouseAction &action = kMouseActions[iForm][iMotion][uId & (kButtonIds - 1)];
+    // Every reader keeps codes within a byte.
+    const MouseAction &action = kMouseActions[iForm][report.uCode & kMaxButtonCode];
     if (!action.fRecord)
         return false;
     const SHORT x = ClampToShort(report.x);
@@ -271,8 +274,7 @@ bool ApplyMouseReport(InputParserState *pState, const MouseReport &report, bool 
     mer.dwMousePosition.X = x;
     mer.dwMousePosition.Y = y;
     mer.dwButtonState = action.dwWheel | dwHeld;
-    // Bits 4, 8 and 16 of the button code are Shift, Alt and Ctrl.
-    mer.dwControlKeyState = action.fNoModifiers ? 0 : kShiftAltCtrlStates[(uCode >> 2) & 7];
+    mer.dwControlKeyState = action.dwState;
     mer.dwEventFlags = action.dwFlags | (fDouble ? DOUBLE_CLICK : 0);
     return true;
 }

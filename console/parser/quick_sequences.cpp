@@ -83,6 +83,17 @@ constexpr std::array<QuickKey, kTildeIndexSize> BuildQuickTildes()
 
 // By introducer (0 SS3, 1 CSI) and final byte less 0x40; by "CSI n ~" number.
 constexpr QuickFinalTable kQuickFinals[2] = {BuildQuickFinals(false), BuildQuickFinals(true)};
+
+// The same for a final with no numbers, but for "CSI P": alone it is the
+// Linux console's Pause, or F1 where kitty's flags are in force, which the
+// general path tells apart.
+constexpr QuickFinalTable BuildQuickBareCsiFinals()
+{
+    QuickFinalTable rgQuick = BuildQuickFinals(true);
+    rgQuick['P' - 0x40] = QuickKey{};
+    return rgQuick;
+}
+constexpr QuickFinalTable kQuickBareFinals[2] = {kQuickFinals[0], BuildQuickBareCsiFinals()};
 constexpr std::array<QuickKey, kTildeIndexSize> kQuickTildes = BuildQuickTildes();
 
 // The longest report ReadSgrMouse reads, from its ESC: "ESC [ <", numbers
@@ -294,10 +305,7 @@ QuickTaken ParseQuickSequence(InputParserState *pState, const uint8_t *pb, size_
         // "CSI X" and "SS3 X": a key named by its final byte alone, or a
         // focus report. Keys that are true key events are the general
         // path's.
-        // "CSI P" alone depends on the keyboard flags: the general path's.
-        if (fCsi && b2 == 'P')
-            return kNotQuick;
-        const QuickKey &quick = kQuickFinals[fCsi][b2 - 0x40u];
+        const QuickKey &quick = kQuickBareFinals[fCsi][b2 - 0x40u];
         const bool fKey = quick.key.wVk != 0;
         if (quick.cPlain != 0 && !(fKey && fKeyEvents)) {
             std::memcpy(pirOut, quick.rgirPlain, sizeof(quick.rgirPlain));

@@ -2,8 +2,9 @@
 // console's input mode before and after it, and the child's exit status, so a
 // test can see what each way of ending left behind on the same console.
 //
-//   mode_probe LOG [queue=RECORDS] [ctrl=break|c] PROGRAM
+//   mode_probe LOG [queue=RECORDS] [ctrl=break|c] PROGRAM [ARGUMENT]...
 //
+// The arguments after PROGRAM are the child's own, each passed in quotes.
 // queue=RECORDS puts input records into the console's queue before the child
 // starts, a comma-separated list of: key (a press and its release), hwheel (a
 // horizontal wheel turn), unknown (a record of a type no console sends).
@@ -24,6 +25,7 @@ const DWORD kModeWaitMs = 30000;
 const DWORD kChildWaitMs = 120000;
 const DWORD kCloseWaitMs = 4000; // a closing console gives its programs five seconds
 const DWORD kMaxQueued = 16;
+const size_t kMaxCommandLine = 1024;
 const WORD kUnknownEventType = 0x0020;
 
 FILE *pLog = nullptr;
@@ -166,9 +168,16 @@ int wmain(int argc, wchar_t *argv[])
     DWORD dwCtrlEvent = 0;
     bool fSendCtrl = false;
     int iArg = 2;
+    // The probe's own options come first; the first argument that is none
+    // of them is the program.
     for (; iArg < argc - 1; iArg++) {
-        if (wcsncmp(argv[iArg], L"queue=", 6) == 0 && ParseRecords(argv[iArg] + 6, irQueue, &cQueue))
+        if (wcsncmp(argv[iArg], L"queue=", 6) == 0) {
+            if (!ParseRecords(argv[iArg] + 6, irQueue, &cQueue))
+                return FailWith("arguments");
             continue;
+        }
+        if (wcsncmp(argv[iArg], L"ctrl=", 5) != 0)
+            break;
         if (wcscmp(argv[iArg], L"ctrl=break") == 0)
             dwCtrlEvent = CTRL_BREAK_EVENT;
         else if (wcscmp(argv[iArg], L"ctrl=c") == 0)
@@ -177,6 +186,7 @@ int wmain(int argc, wchar_t *argv[])
             return FailWith("arguments");
         fSendCtrl = true;
     }
+    const wchar_t *pszProgram = argv[iArg];
 
     hConsoleIn = GetStdHandle(STD_INPUT_HANDLE);
     DWORD dwBefore = 0;
@@ -200,13 +210,20 @@ int wmain(int argc, wchar_t *argv[])
     si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION pi;
     ZeroMemory(&pi, sizeof pi);
-    wchar_t szCommandLine[MAX_PATH + 3];
-    if (_snwprintf(szCommandLine, MAX_PATH + 3, L"\"%ls\"", argv[iArg]) < 0)
+    wchar_t szCommandLine[kMaxCommandLine];
+    int cchLine = _snwprintf(szCommandLine, kMaxCommandLine, L"\"%ls\"", pszProgram);
+    for (int i = iArg + 1; i < argc && cchLine >= 0; i++) {
+        const int cchArg =
+            _snwprintf(szCommandLine + cchLine, kMaxCommandLine - cchLine, L" \"%ls\"", argv[i]);
+        cchLine = cchArg < 0 ? -1 : cchLine + cchArg;
+    }
+    // _snwprintf gives a negative count when the text does not fit.
+    if (cchLine < 0 || static_cast<size_t>(cchLine) >= kMaxCommandLine)
         return FailWith("arguments");
     // Ctrl+Break can be sent to one process group; the child's own keeps it
     // from this process and the shell.
     DWORD dwFlags = dwCtrlEvent == CTRL_BREAK_EVENT ? CREATE_NEW_PROCESS_GROUP : 0;
-    if (!CreateProcessW(argv[iArg], szCommandLine, nullptr, nullptr, TRUE, dwFlags, nullptr, nullptr, &si,
+    if (!CreateProcessW(pszProgram, szCommandLine, nullptr, nullptr, TRUE, dwFlags, nullptr, nullptr, &si,
                         &pi))
         return FailWith("CreateProcessW");
     hChild = pi.hProcess;

@@ -1,11 +1,12 @@
 """The real .exe files run: with standard input that is no console, and, under
 Wine, on a pseudo-terminal that Wine's console turns into input records.
 
-    test_console_runs.py --tamsel PATH --nomouse PATH [--runner PROGRAM]... [--probe PATH]
-                         [unittest options]
+    test_console_runs.py --tamsel PATH --nomouse PATH --version X.Y.Z [--runner PROGRAM]...
+                         [--probe PATH] [unittest options]
 
 --runner (repeatable) is the command put before the .exe, Wine in the cross
 build; without it the .exe files are started directly, as on Windows.
+--version is the project's version, which --version writes.
 --probe is the cross build's mode_probe.exe: the complete run is then made
 under it, and the console's mode after the run is checked against the mode
 before.
@@ -209,6 +210,39 @@ class WineTerminal(unittest.TestCase):
                                          reports)
                 self.assertIsNone(session.status)
 
+    def test_help_and_version_are_written_to_standard_output(self):
+        # Standard input is the terminal in both cases; standard output is
+        # the terminal, as typed at a prompt, or a pipe, which shows the text
+        # comes on standard output (with the CR LF line ends of a text-mode
+        # stream) and holds nothing of the console host's drawing.
+        options = ["--detail", "--json", "--help", "--version"]
+        for name in PROGRAMS:
+            for option in ("--help", "--version"):
+                for stdout in ("pty", "pipe"):
+                    with self.subTest(exe=name, option=option, stdout=stdout):
+                        session = PtySession(command(name) + [option], stdout=stdout, size=(80, 25),
+                                             setup_termios=raw, env={"LC_ALL": "C.UTF-8"})
+                        self.addCleanup(session.close)
+                        self.assertEqual(session.wait_end(EXIT_TIMEOUT), ("exited", 0))
+                        if stdout == "pipe":
+                            text = session.piped.decode("utf-8", "replace")
+                            self.assertTrue(text.endswith("\r\n"), repr(text))
+                            self.assertNotIn("\x1b", text)
+                            lines = text[:-2].split("\r\n")
+                        else:
+                            session.read_until_quiet()
+                            lines = screen(session).text_lines()
+                        if option == "--version":
+                            self.assertEqual(lines, ["%s %s" % (name, ARGS.version)])
+                            continue
+                        self.assertEqual(lines[:2], ["Usage: %s [--detail | --json]" % name,
+                                                     "       %s --help | --version" % name])
+                        self.assertEqual(lines[-1], "Other arguments are ignored.")
+                        described = [line.split()[0] for line in lines[2:] if line.startswith("  --")]
+                        self.assertEqual(described, options)
+                        if stdout == "pipe":
+                            self.assertIn("", lines)  # the blank lines a terminal shows as nothing
+
     def test_run_ends_with_status_0_after_its_reads(self):
         # Wine's console host queues the two records of a key together and
         # a read takes every record queued, so each key typed alone is one read.
@@ -250,4 +284,4 @@ class WineTerminal(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    main("probe", repeated=("runner",), required=("tamsel", "nomouse"))
+    main("probe", "version", repeated=("runner",), required=("tamsel", "nomouse", "version"))

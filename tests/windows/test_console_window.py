@@ -1,7 +1,11 @@
 """The real .exe files in a Wine console window on an Xvfb display of their
 own: keys, mouse actions and a window resize, driven with xdotool, become
 report lines, and every way a run ends leaves the console's input mode as it
-was found.
+was found. Each program also runs once in each of the other two views
+(--detail, --json): there every record's line is the default view's, and its
+fields are those of the console's own record (the key's virtual key, scan
+code and character, the cell clicked as the window's size in pixels and cells
+gives it, the new buffer size).
 
     test_console_window.py --tamsel PATH --nomouse PATH --probe PATH --runner WINE
                            --wineserver WINESERVER --prefix DIR [unittest options]
@@ -30,11 +34,17 @@ test does about it:
   as a control event, goes to the same handler, which restores the mode and
   returns FALSE; Wine's default handling then ends the program with status 0,
   where Windows gives 0xC000013A.
+- A wheel record's position is not the pointer's cell (one or two rows
+  below it and up to a column to its right here, beyond the buffer at its
+  edge); positions are
+  checked on button records.
 - Closing the window ends every program on the console at once, with no
   control event, so no handler runs and no console is left to read a mode
   from. The test asserts exactly that.
 """
 
+import collections
+import json
 import os
 import re
 import shutil
@@ -58,6 +68,7 @@ WINE_GRACE = 0
 START_TIMEOUT = 120.0
 ACTION_TIMEOUT = 20.0
 RUN_KEYS = 101  # a key typed alone is at least one read
+POINTER_START = (100, 100)  # where a window's pointer is put, in pixels from its corner
 
 OLD_MODE = re.compile(r"^Old Mode 0x[0-9a-f]{8}$")
 BUFFER_SIZE = re.compile(r"^Console screen buffer is ([1-9][0-9]*) columns by ([1-9][0-9]*) rows\.$")
@@ -91,6 +102,122 @@ ACTIONS = [
     ("Ctrl+Break", ("key", "ctrl+Break"), [KEY_PRESSED] * 2 + [KEY_RELEASED] * 2,
      [KEY_PRESSED] * 2 + [KEY_RELEASED] * 2),
 ]
+
+
+# One line as the default view writes it (None for what only the other views
+# write), with the record's fields as the view gives them and the text the
+# view wrote.
+Entry = collections.namedtuple("Entry", "line fields text")
+VIEW_ARGUMENTS = {"default": [], "detail": ["--detail"], "json": ["--json"]}
+# Lines of the detail view that the default view has no line for.
+DETAIL_ONLY = ("Mode ", "Records: ", "Focus event: ", "Menu event: ")
+DETAIL_FIELD = re.compile(r"(\w+)=(\S+)")
+JSON_ONLY = ("end", "focus", "menu", "error")
+
+
+def default_entries(lines):
+    return [Entry(line, {}, line) for line in lines]
+
+
+def detail_entries(lines):
+    """Each line of the detail view: the default view's line before the two
+    spaces, the fields after them (name=value, as text)."""
+    entries = []
+    for text in lines:
+        if text.startswith(DETAIL_ONLY):
+            entries.append(Entry(None, dict(DETAIL_FIELD.findall(text)), text))
+            continue
+        line, _, rest = text.partition("  ")
+        entries.append(Entry(line, dict(DETAIL_FIELD.findall(rest)), text))
+    return entries
+
+
+def json_entries(lines):
+    """Each line of the JSON view, parsed: a record's "line" is the default
+    view's line or lines for it (each with the object), the start object
+    stands for the Old Mode line."""
+    entries = []
+    for text in lines:
+        try:
+            obj = json.loads(text)
+        except ValueError as error:
+            raise AssertionError("not JSON: %r (%s)" % (text, error))
+        if not isinstance(obj, dict) or "type" not in obj:
+            raise AssertionError("not a typed object: %r" % text)
+        if obj["type"] == "start":
+            entries.append(Entry("Old Mode 0x%08x" % obj["old_mode"], obj, text))
+        elif obj["type"] in JSON_ONLY or obj.get("line") is None:
+            entries.append(Entry(None, obj, text))
+        else:
+            entries.extend(Entry(line, obj, text) for line in obj["line"].split("\n"))
+    return entries
+
+
+VIEW_ENTRIES = {"default": default_entries, "detail": detail_entries, "json": json_entries}
+
+# The control-key state's Shift, Ctrl and Alt bits.
+SHIFT_PRESSED = 0x0010
+MODIFIER_BITS = 0x001f
+DETAIL_HEX = ("vk", "scan", "state", "buttons", "flags")
+DETAIL_NUMBERS = ("x", "y", "cols", "rows", "repeat", "read")
+
+# Keys as Wine's console window gives them: (what, xdotool key, the presses
+# in order as (virtual key, scan code, character, Shift, Ctrl and Alt bits),
+# the virtual keys released). Here Shift's release comes first and Wine
+# gives it the letter's character; the order of the releases and their
+# characters are left open.
+KEYS = [
+    ("a", "a", [(0x41, 0x1e, ord("a"), 0)], [0x41]),
+    ("Shift+a", "shift+a", [(0x10, 0x2a, 0, SHIFT_PRESSED), (0x41, 0x1e, ord("A"), SHIFT_PRESSED)],
+     [0x10, 0x41]),
+]
+
+# The button state and event flags of each mouse line of ACTIONS; a wheel
+# turn's button state is its delta, whose sign the xdotool button gives.
+MOUSE_FACTS = {
+    "Mouse event: left button down": (0x0001, 0x0000),
+    "Mouse event: middle button down": (0x0004, 0x0000),
+    "Mouse event: right button down": (0x0002, 0x0000),
+    "Mouse event: left button double click": (0x0001, 0x0002),
+    "Mouse event: button up": (0x0000, 0x0000),
+}
+WHEEL_LINE = "Mouse event: vertical mouse wheel"
+WHEEL_SIGNS = {"4": 1, "5": -1}
+MOUSE_WHEELED = 0x0004
+
+# Cells clicked in each view, far apart so that no two make a double click.
+CLICK_CELLS = [(2, 1), (41, 12), (77, 23), (60, 3)]
+
+# What each kind of record starts with in the detail view, and its type in
+# the JSON view.
+DETAIL_KINDS = [("key", "Key event: "), ("mouse", "Mouse event: "), ("size", "Resize event"),
+                ("focus", "Focus event: "), ("menu", "Menu event: ")]
+
+
+def record_facts(view, entry):
+    """A record's fields as numbers where they are numbers, by the JSON
+    view's names; "down" for a key."""
+    if view == "json":
+        return dict(entry.fields)
+    facts = {}
+    for name, value in entry.fields.items():
+        value = value.split("(")[0]  # the bits' names after the number
+        if name == "char":
+            facts[name] = int(value[len("U+"):], 16)
+        elif name in DETAIL_HEX:
+            facts[name] = int(value, 16)
+        elif name in DETAIL_NUMBERS:
+            facts[name] = int(value)
+        else:
+            facts[name] = value
+    if entry.line in KEY_PAIR:
+        facts["down"] = entry.line == KEY_PRESSED
+    return facts
+
+
+def signed_delta(buttons):
+    delta = buttons >> 16
+    return delta - 0x10000 if delta & 0x8000 else delta
 
 
 def text_lines(path):
@@ -144,8 +271,15 @@ class ConsoleWindow(unittest.TestCase):
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30,
                               check=True).stdout.decode()
 
+    def report_entries(self, every=False):
+        """The report read in the window's view; only the entries that the
+        default view has a line for, unless every."""
+        entries = VIEW_ENTRIES[self.view](text_lines(self.report))
+        return entries if every else [e for e in entries if e.line is not None]
+
     def report_lines(self):
-        return text_lines(self.report)
+        """The report as the default view would have written it."""
+        return [e.line for e in self.report_entries()]
 
     def probe_log(self):
         return text_lines(self.log)
@@ -190,17 +324,19 @@ class ConsoleWindow(unittest.TestCase):
     def console_windows(self):
         return console_windows(self.xdotool_path, self.env)
 
-    def open_window(self, name, probe_args=(), interactive=True):
-        """Starts the program under the probe in a new console window and
-        waits for its first line. An interactive window is then found,
-        activated, and has the pointer over it."""
+    def open_window(self, name, probe_args=(), interactive=True, view="default"):
+        """Starts the program under the probe in a new console window, in
+        the view given, and waits for its first line. An interactive window
+        is then found, activated, and has the pointer over it."""
+        self.view = view
         workdir = tempfile.mkdtemp(prefix="tamsel-window-")
         self.addCleanup(shutil.rmtree, workdir, True)
         self.report = os.path.join(workdir, "report.txt")
         self.log = os.path.join(workdir, "probe.txt")
         # cmd.exe sends the report to a file; standard input stays the console.
         line = " ".join([windows_path(ARGS.probe), windows_path(self.log)] + list(probe_args)
-                        + [windows_path(program(name)), ">", windows_path(self.report)])
+                        + [windows_path(program(name))] + VIEW_ARGUMENTS[view]
+                        + [">", windows_path(self.report)])
         earlier = set(self.console_windows())
         self.proc = subprocess.Popen(ARGS.runner + ["wineconsole", "cmd", "/c", line],
                                      env=self.env, stdin=subprocess.DEVNULL,
@@ -217,9 +353,12 @@ class ConsoleWindow(unittest.TestCase):
         self.window = wait_until(lambda: [w for w in self.console_windows() if w not in earlier],
                                  ACTION_TIMEOUT, "a console window")[0]
         self.xdotool("windowactivate", "--sync", self.window)
-        self.xdotool("mousemove", "--window", self.window, "100", "100")
+        self.xdotool("mousemove", "--window", self.window, *map(str, POINTER_START))
 
     def act(self, *action, made=0):
+        return [e.line for e in self.act_entries(*action, made=made)]
+
+    def act_entries(self, *action, made=0):
         """Does the xdotool action, then types x as a marker, and returns the
         report lines that came between, the marker's own excluded. made: how
         many lines the action makes at least, moves aside; the marker is
@@ -236,12 +375,22 @@ class ConsoleWindow(unittest.TestCase):
         self.xdotool("key", "x")
         lines = self.wait_for(lambda lines: len(lines) >= start + made + 2 and lines[-2:] == KEY_PAIR,
                               ACTION_TIMEOUT, "the marker key after %s" % (action,))
-        return lines[start:-2]
+        # The report only grows: its first entries are those of the lines.
+        return self.report_entries()[start:len(lines) - 2]
+
+    def window_size(self):
+        """The window's inside in pixels."""
+        geometry = self.xdotool("getwindowgeometry", self.window)
+        return tuple(map(int, re.search(r"Geometry: (\d+)x(\d+)", geometry).groups()))
 
     def resize_reports(self):
-        geometry = self.xdotool("getwindowgeometry", self.window)
-        width, height = map(int, re.search(r"Geometry: (\d+)x(\d+)", geometry).groups())
-        return without_moves(self.act("windowsize", self.window, str(width + 160), str(height + 80), made=2))
+        return [e.line for e in self.resize_entries()]
+
+    def resize_entries(self):
+        width, height = self.window_size()
+        return [e for e in self.act_entries("windowsize", self.window, str(width + 160), str(height + 80),
+                                            made=2)
+                if e.line != MOUSE_MOVED]
 
     def finish_run(self):
         """Types keys, each after the reports of the one before, until the
@@ -288,6 +437,132 @@ class ConsoleWindow(unittest.TestCase):
             # The last size reported is the size the console has.
             self.assertEqual(log[3], "buffer %sx%s" % (columns, rows))
             self.assertNotEqual(log[3], "buffer %dx%d" % WINDOW_CELLS)
+
+    def check_view(self, name, view):
+        """The detail or JSON view of a program in a window: each record's
+        line is the default view's, its fields are what Wine's console
+        gives, and the end counts what came."""
+        self.open_window(name, view=view)
+        width, height = self.window_size()
+        self.assertEqual((width % WINDOW_CELLS[0], height % WINDOW_CELLS[1]), (0, 0), (width, height))
+        cell = (width // WINDOW_CELLS[0], height // WINDOW_CELLS[1])
+        mouse = name == "tamsel"
+        column = 2 if mouse else 3
+
+        def facts(entries):
+            return [record_facts(view, e) for e in entries if e.line not in (None, MOUSE_MOVED)]
+
+        def check_mouse(entries, at, wheel_sign=0):
+            for entry in entries:
+                if entry.line == MOUSE_MOVED:
+                    continue
+                got = record_facts(view, entry)
+                self.assertEqual(got["via"], "console", entry.text)
+                if entry.line == WHEEL_LINE:
+                    # Wine's console window places a wheel turn off the
+                    # pointer's cell: positions are checked on the buttons'
+                    # records only.
+                    self.assertEqual(got["flags"], MOUSE_WHEELED, entry.text)
+                    self.assertGreater(signed_delta(got["buttons"]) * wheel_sign, 0, entry.text)
+                else:
+                    self.assertEqual((got["x"], got["y"]), at, entry.text)
+                    self.assertEqual((got["buttons"], got["flags"]), MOUSE_FACTS[entry.line], entry.text)
+
+        # The pointer is where open_window put it.
+        at = (POINTER_START[0] // cell[0], POINTER_START[1] // cell[1])
+        for row in ACTIONS:
+            with self.subTest(row[0]):
+                entries = [e for e in self.act_entries(*row[1], made=len(row[column]))
+                           if e.line != MOUSE_MOVED]
+                self.assertEqual([e.line for e in entries], row[column])
+                if mouse and row[1][0] == "click":
+                    check_mouse(entries, at, WHEEL_SIGNS.get(row[1][-1], 0))
+
+        for what, key, presses, releases in KEYS:
+            with self.subTest(key=what):
+                entries = self.act_entries("key", key, made=2 * len(presses))
+                self.assertEqual([e.line for e in entries],
+                                 [KEY_PRESSED] * len(presses) + [KEY_RELEASED] * len(releases))
+                got = facts(entries)
+                self.assertEqual([(f["vk"], f["scan"], f["char"], f["state"] & MODIFIER_BITS)
+                                  for f in got[:len(presses)]], presses, [e.text for e in entries])
+                self.assertEqual(sorted(f["vk"] for f in got[len(presses):]), releases)
+                self.assertEqual(got[-1]["state"] & MODIFIER_BITS, 0, entries[-1].text)
+                self.assertEqual({(f["down"], f["repeat"], f["via"]) for f in got},
+                                 {(True, 1, "console"), (False, 1, "console")})
+                if view == "detail":
+                    for (_, _, char, _), entry in zip(presses, entries):
+                        shown = "'%c'" % char if char else "NUL"
+                        self.assertIn(" char=U+%04X %s " % (char, shown), entry.text)
+
+        for col, row in CLICK_CELLS:
+            with self.subTest(cell=(col, row)):
+                self.xdotool("mousemove", "--window", self.window, str(col * cell[0] + cell[0] // 2),
+                             str(row * cell[1] + cell[1] // 2))
+                entries = [e for e in self.act_entries("click", "1", made=2 if mouse else 0)
+                           if e.line != MOUSE_MOVED]
+                if mouse:
+                    self.assertEqual([e.line for e in entries], ["Mouse event: left button down",
+                                                                 "Mouse event: button up"])
+                    check_mouse(entries, (col, row))
+                else:
+                    self.assertEqual(entries, [])
+
+        with self.subTest("a larger window"):
+            entries = self.resize_entries()
+            self.assertEqual([e.line for e in entries[:1]], ["Resize event"])
+            self.assertEqual(len(entries), 2, [e.text for e in entries])
+            columns, rows = map(int, BUFFER_SIZE.match(entries[1].line).groups())
+            got = record_facts(view, entries[0])
+            self.assertEqual((got["cols"], got["rows"], got["via"]), (columns, rows, "console"))
+            width, height = self.window_size()
+            self.assertEqual((columns, rows), (width // cell[0], height // cell[1]))
+
+        with self.subTest("a complete run"):
+            log = self.finish_run()
+            self.assert_mode_kept(log, 0)
+            every = self.report_entries(every=True)
+            if view == "detail":
+                self.check_detail_frame(name, every)
+            else:
+                # Once each object, not once each line it stands for.
+                self.check_json_frame(name, [json.loads(t) for t in text_lines(self.report)],
+                                      int(log[0].split()[-1], 16))
+            for entry in every:
+                if not mouse:
+                    self.assertFalse(entry.text.startswith("Mouse event") or '"type":"mouse"' in entry.text,
+                                     entry.text)
+                if entry.line is not None and not entry.line.startswith(("Old Mode", "Console screen")):
+                    self.assertEqual(record_facts(view, entry)["via"], "console", entry.text)
+
+    def check_detail_frame(self, name, every):
+        texts = [e.text for e in every]
+        self.assertRegex(texts[1], r"^Mode 0x%08x granted  console=console t=[0-9]+\.[0-9]{3}$"
+                         % PROGRAM_MODES[name])
+        counts = [(kind, sum(t.startswith(start) for t in texts)) for kind, start in DETAIL_KINDS
+                  if kind != "mouse" or name == "tamsel"]
+        self.assertRegex(texts[-1], "^" + re.escape("Records: " + ", ".join("%s %d" % c for c in counts))
+                         + r"  t=[0-9]+\.[0-9]{3} read=%d$" % RUN_KEYS)
+
+    def check_json_frame(self, name, objects, old_mode):
+        self.assertEqual(objects[0], {"type": "start", "version": ARGS.version, "schema": 1,
+                                      "old_mode": old_mode, "mode": PROGRAM_MODES[name],
+                                      "terminal": {"kind": "console"}})
+        kinds = [kind for kind, _ in DETAIL_KINDS if kind != "mouse" or name == "tamsel"]
+        counts = {kind: sum(o.get("type") == kind for o in objects) for kind in kinds}
+        self.assertEqual(objects[-1], {"type": "end", "records": counts})
+
+    def test_detail_view_of_tamsel(self):
+        self.check_view("tamsel", "detail")
+
+    def test_json_view_of_tamsel(self):
+        self.check_view("tamsel", "json")
+
+    def test_detail_view_of_tamsel_nomouse(self):
+        self.check_view("tamsel_nomouse", "detail")
+
+    def test_json_view_of_tamsel_nomouse(self):
+        self.check_view("tamsel_nomouse", "json")
 
     def test_tamsel_reports_keys_mouse_and_buffer_size(self):
         self.check_window("tamsel")
@@ -337,5 +612,5 @@ class ConsoleWindow(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    main("probe", "wineserver", "prefix", repeated=("runner",),
-         required=("tamsel", "nomouse", "probe", "wineserver", "prefix", "runner"))
+    main("probe", "wineserver", "prefix", "version", repeated=("runner",),
+         required=("tamsel", "nomouse", "probe", "wineserver", "prefix", "runner", "version"))
