@@ -12,6 +12,10 @@
 #   install-deps.sh screenshots
 #                           what scripts/screenshots.sh uses: the package set, X, xterm,
 #                           Wine and ImageMagick's import
+#   install-deps.sh linuxconsole
+#                           what scripts/try-linux-console.sh uses: the host build, QEMU,
+#                           a static busybox, cpio for the initramfs, Debian's kernel and
+#                           ImageMagick to turn the screen dumps into PNGs
 set -euo pipefail
 
 what=${1:-all}
@@ -36,6 +40,10 @@ bench_packages=("${host_packages[@]}"
   g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-matplotlib)
 screenshot_packages=("${package_packages[@]}"
   wine wine32:i386 xvfb xterm xdotool openbox x11-utils fonts-dejavu-core imagemagick)
+# The kernel's package puts a vmlinuz in /boot, which the QEMU guest boots;
+# the host's own kernel is not touched.
+linuxconsole_packages=("${host_packages[@]}"
+  qemu-system-x86 busybox-static cpio linux-image-amd64 imagemagick)
 
 case "$what" in
   host) wanted=("${host_packages[@]}") ;;
@@ -44,7 +52,8 @@ case "$what" in
   fuzz) wanted=("${fuzz_packages[@]}") ;;
   package) wanted=("${package_packages[@]}") ;;
   screenshots) wanted=("${screenshot_packages[@]}") ;;
-  *) echo "usage: $0 [host|all|bench|fuzz|package|screenshots]" >&2; exit 2 ;;
+  linuxconsole) wanted=("${linuxconsole_packages[@]}") ;;
+  *) echo "usage: $0 [host|all|bench|fuzz|package|screenshots|linuxconsole]" >&2; exit 2 ;;
 esac
 
 sudo=""
