@@ -196,7 +196,7 @@ def end_on_console(name):
 
 # The console's own bytes for each key: cat in a raw terminal.
 shell("stty -F /dev/tty1 -a > /tmp/stty-before.txt")
-type_text("stty raw -echo\n")
+type_text("stty raw -echo opost\n")
 time.sleep(1)
 run_on_console("cat > /tmp/raw")
 with open(os.path.join(out, "keys.txt"), "w") as log:
@@ -227,16 +227,11 @@ for app, view in (("tamsel", "--detail"), ("tamsel_nomouse", "")):
 shell("stty -F /dev/tty1 -a > /tmp/stty-before.txt")
 run_on_console("tamsel > /tmp/report.txt")
 with open(os.path.join(out, "events.txt"), "w") as log:
-    log.write("# resize to 100x30 and back\n")
-    shell("stty -F /dev/tty1 cols 100 rows 30")
-    time.sleep(1.5)
-    shell("stty -F /dev/tty1 cols 80 rows 25")
-    time.sleep(1.5)
-    log.write("# chvt 2, chvt 1\n")
-    shell("chvt 2")
-    time.sleep(1.5)
-    shell("chvt 1")
-    time.sleep(1.5)
+    # The VGA text console can be made smaller only.
+    for command in ("stty -F /dev/tty1 cols 60 rows 20", "stty -F /dev/tty1 cols 80 rows 25",
+                    "chvt 2", "chvt 1"):
+        log.write("# %s\n%s" % (command, shell(command + " 2>&1")))
+        time.sleep(1.5)
     log.write("# b held for 1 s\n")
     hmp("sendkey b 1000")
     time.sleep(2)
