@@ -223,7 +223,8 @@ for app, view in (("tamsel", "--detail"), ("tamsel_nomouse", "")):
     print("%s: settings %s afterwards" % (name, "as found" if before.strip() == after.strip() else "CHANGED"))
 
 # The console resized (as a person does with stty or a font change), a switch
-# to the second console and back, and a key held long enough to repeat.
+# to the second console and back, and a key held for a second (QEMU's keyboard
+# sends no repeats, so it gives one pair).
 shell("stty -F /dev/tty1 -a > /tmp/stty-before.txt")
 run_on_console("tamsel > /tmp/report.txt")
 with open(os.path.join(out, "events.txt"), "w") as log:
