@@ -50,6 +50,17 @@ size_t ObservedStrokeRecord(const INPUT_RECORD *pir, size_t cRecords)
     return iFirstDown;
 }
 
+// One key event of a terminal's: records that all go the same way, one per
+// UTF-16 unit, where a stroke always has its key go down and up.
+bool IsKeyEventShape(const INPUT_RECORD *pir, size_t cRecords)
+{
+    for (size_t i = 0; i < cRecords; i++) {
+        if (pir[i].EventType != KEY_EVENT || pir[i].Event.KeyEvent.bKeyDown != pir[0].Event.KeyEvent.bKeyDown)
+            return false;
+    }
+    return cRecords <= 2;
+}
+
 } // namespace
 
 const char *InputVia(const uint8_t *pb, size_t cb, const INPUT_RECORD *pir, size_t cRecords)
@@ -94,15 +105,16 @@ void DescribeInputRecords(const uint8_t *pb, size_t cb, const INPUT_RECORD *pir,
     facts.fBytesCut = cb > kMaxRecordFactBytes;
     facts.cbBytes = static_cast<BYTE>(facts.fBytesCut ? kMaxRecordFactBytes : cb);
     memcpy(facts.abBytes, pb, facts.cbBytes);
-    // Key events as the terminal reports them stand as they are, but for
-    // the second half of a character beyond the BMP; a stroke is one key
-    // press the parser dresses in its release and its modifiers.
-    const bool fKeyEvents = facts.pszVia == kViaKitty || facts.pszVia == kViaWin32InputMode;
+    // Key events as a terminal reports them (kitty's with event types,
+    // win32-input-mode's) stand as they are, but for the second half of a
+    // character beyond the BMP; a stroke is one key press the parser
+    // dresses in its release and its modifiers.
+    const bool fKeyEvents = IsKeyEventShape(pir, cRecords);
     const size_t iObserved = fKeyEvents ? 0 : ObservedStrokeRecord(pir, cRecords);
     for (size_t i = 0; i < cRecords; i++) {
         pFacts[i] = facts;
         if (pir[i].EventType == KEY_EVENT)
-            pFacts[i].fSynthesized = fKeyEvents ? i > 0 : i != iObserved;
+            pFacts[i].fSynthesized = i != iObserved;
         else if (pir[i].EventType == MOUSE_EVENT)
             pFacts[i].fSynthesized = (pir[i].Event.MouseEvent.dwEventFlags & DOUBLE_CLICK) != 0;
     }
