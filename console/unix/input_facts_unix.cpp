@@ -7,6 +7,8 @@
 
 void GetConsoleFacts(HANDLE, ConsoleFacts *pFacts)
 {
+    // Asked by the views that show each record's facts, before their first read.
+    KeepRecordFacts();
     *pFacts = {"terminal", getenv("TERM")};
 }
 

@@ -54,6 +54,8 @@ InputSink QueueRoom(void *pContext)
     QueueSink &sink = *static_cast<QueueSink *>(pContext);
     size_t cRoom;
     INPUT_RECORD *const pirSpace = RecordQueueSpace(sink.pQueue, &cRoom);
+    if (!sink.fKeepFacts)
+        return {pirSpace, cRoom, nullptr, 0};
     return {pirSpace, cRoom, aResults, cRoom};
 }
 
@@ -62,7 +64,8 @@ bool QueueWritten(void *pContext, const InputSink &room, const uint8_t *pb, size
 {
     QueueSink &sink = *static_cast<QueueSink *>(pContext);
     InputRecordFacts *const pFacts = RecordQueueSpaceFacts(sink.pQueue);
-    DescribeTakenInputs(room, pb, cb, taken, pFacts);
+    if (sink.fKeepFacts)
+        DescribeTakenInputs(room, pb, cb, taken, pFacts);
     // Records that are not queued leave room for more inputs.
     const size_t cRecords =
         sink.fMouseInput ? taken.cRecords : DropMouseRecords(room.pirRecords, pFacts, taken.cRecords);

@@ -30,6 +30,7 @@ RecordQueue queue;
 // The facts of the records the last read handed out, indexed like them.
 InputRecordFacts aLastReadFacts[kRecordQueueCapacity];
 size_t cLastReadFacts = 0;
+bool fKeepFacts = false; // a view asked for them: the default view pays nothing for them
 InputParserState parserState;
 bool fParserReady = false;
 
@@ -40,7 +41,7 @@ bool fParserReady = false;
 // their own.
 BufferSink QueueSinkNow(QueueSink *pSink)
 {
-    *pSink = {&queue, (LayerInputModeBits() & ENABLE_MOUSE_INPUT) != 0};
+    *pSink = {&queue, (LayerInputModeBits() & ENABLE_MOUSE_INPUT) != 0, fKeepFacts};
     return ToBufferSink(pSink);
 }
 
@@ -119,6 +120,13 @@ uint32_t ReaderNowMs()
 {
     // The parser's clock may wrap: only differences are looked at.
     return static_cast<uint32_t>(MonotonicMs());
+}
+
+void KeepRecordFacts()
+{
+    // Records queued before this have no facts.
+    if (!fKeepFacts && queue.cRecords == 0)
+        fKeepFacts = true;
 }
 
 void GetLastReadFacts(DWORD iRecord, InputRecordFacts *pFacts)

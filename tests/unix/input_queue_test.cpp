@@ -94,7 +94,7 @@ std::vector<std::string> ThroughTheQueue(const std::string &bytes, size_t cbRead
     ClearRecordQueue(&s_queue);
     static ReaderBuffer s_buffer;
     ClearReaderBuffer(&s_buffer);
-    QueueSink queueSink = {&s_queue, fMouseInput};
+    QueueSink queueSink = {&s_queue, fMouseInput, true};
     const BufferSink sink = ToBufferSink(&queueSink);
     std::vector<std::string> records;
     const uint8_t *pb = reinterpret_cast<const uint8_t *>(bytes.data());
@@ -149,7 +149,7 @@ TEST(QueueSink, TakesNothingWithoutRoomForOneMoreInput)
     ClearReaderBuffer(&s_buffer);
     const uint8_t rgb[] = {'a', 'b'};
     ASSERT_EQ(AppendRead(&s_buffer, rgb, sizeof(rgb), 0), sizeof(rgb));
-    QueueSink queueSink = {&s_queue, true};
+    QueueSink queueSink = {&s_queue, true, false};
     const BufferTaken taken = ParseBufferedInput(&s_buffer, &state, true, ToBufferSink(&queueSink));
     EXPECT_EQ(taken.cbTaken, 0u);
     EXPECT_FALSE(taken.fNeedMore);
