@@ -71,8 +71,11 @@ def run_view(test, option, cases, terminal):
             session.pump_until(lambda: len(session.file_lines()) > before, what="the size lines")
         else:
             session.send_and_wait_read(data)
-    before = len(session.file_lines())
-    session.pump_until(lambda: len(session.file_lines()) >= before, what="the last lines")
+    # A last key, whose lines come after all the others: once they are
+    # written, so are the cases'.
+    session.send(b"z")
+    session.pump_until(lambda: any("U+007A" in line or '"char":122' in line for line in session.file_lines()),
+                       what="the last key's lines")
     session.kill(signal.SIGTERM)
     session.wait_end()
     return session.file_lines()
