@@ -88,7 +88,9 @@ const char *InputVia(const uint8_t *pb, size_t cb, const INPUT_RECORD *pir, size
     const uint8_t bFinal = pb[cb - 1];
     if (bFinal == '_')
         return kViaWin32InputMode;
-    if (bFinal == 'u' || memchr(pb, ':', cb) != nullptr)
+    // With kitty's flags on, a key in its legacy form (CSI 1;5A) is a true
+    // key event too, where a legacy terminal's makes a stroke.
+    if (bFinal == 'u' || memchr(pb, ':', cb) != nullptr || IsKeyEventShape(pir, cRecords))
         return kViaKitty;
     return kViaCsi;
 }

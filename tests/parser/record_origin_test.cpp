@@ -85,6 +85,8 @@ TEST(RecordOrigin, KittyEventsStandAsSentButForTheSecondHalfOfACharacter)
         {"a repeat", "\x1b[97;1:2u", "kitty", "n"},
         {"a release", "\x1b[97;1:3u", "kitty", "n"},
         {"a character past the BMP", "\x1b[128512u", "kitty", "ny"},
+        {"Ctrl+Up pressed, in its legacy form", "\x1b[1;5A", "kitty", "n"},
+        {"F5 pressed, in its legacy form", "\x1b[15~", "kitty", "n"},
     };
     for (const OriginRow &row : rows) {
         SCOPED_TRACE(row.pszName);
