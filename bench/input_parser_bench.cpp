@@ -107,7 +107,7 @@ void HandOutBatch(void *pContext)
 void FeedReaderQueue(const std::string &stream, ReaderRecords *pRecords)
 {
     ClearRecordQueue(&pRecords->queue);
-    pRecords->queueSink = {&pRecords->queue, true};
+    pRecords->queueSink = {&pRecords->queue, true, false};
     pRecords->cInputs = FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(),
                                        ToBufferSink(&pRecords->queueSink), HandOutBatch, pRecords);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/parser/input_origin.h"
 #include "console/parser/input_parser.h"
 #include "console/parser/reader_buffer.h"
 
@@ -43,6 +44,7 @@ void CheckRecord(const INPUT_RECORD &ir)
 
 struct Transcript {
     INPUT_RECORD rgir[kMaxRecordsKept];
+    InputRecordFacts rgFacts[kMaxRecordsKept]; // each record's, from its input's bytes
     size_t cRecords;
 };
 
@@ -67,8 +69,13 @@ bool SameRecord(const INPUT_RECORD &a, const INPUT_RECORD &b)
 void CheckSameTranscript(const Transcript &a, const Transcript &b)
 {
     Check(a.cRecords == b.cRecords);
-    for (size_t i = 0; i < a.cRecords; ++i)
+    for (size_t i = 0; i < a.cRecords; ++i) {
         Check(SameRecord(a.rgir[i], b.rgir[i]));
+        const InputRecordFacts &fa = a.rgFacts[i];
+        const InputRecordFacts &fb = b.rgFacts[i];
+        Check(fa.pszVia == fb.pszVia && fa.fSynthesized == fb.fSynthesized && fa.fBytesCut == fb.fBytesCut &&
+              fa.cbBytes == fb.cbBytes && std::memcmp(fa.abBytes, fb.abBytes, fa.cbBytes) == 0);
+    }
 }
 
 using ParseFunction = ParseResult (*)(InputParserState *, const uint8_t *, size_t, bool, uint32_t,
@@ -92,7 +99,8 @@ InputSink CheckingRoom(void *pContext)
 }
 
 // Each input's result and records, as the loop wrote them.
-bool CheckWritten(void *pContext, const InputSink &room, const uint8_t *, size_t cb, const BufferTaken &taken)
+bool CheckWritten(void *pContext, const InputSink &room, const uint8_t *pb, size_t cb,
+                  const BufferTaken &taken)
 {
     Transcript *const pOut = static_cast<CheckingSink *>(pContext)->pOut;
     Check(taken.cbTaken <= cb && taken.cRecords <= room.cRecordRoom && taken.cInputs <= room.cResultRoom);
@@ -103,12 +111,16 @@ bool CheckWritten(void *pContext, const InputSink &room, const uint8_t *, size_t
         Check(result.status != ParseStatus::kNeedMore);
         Check(result.cRecords <= kMaxRecordsPerInput);
         Check(result.cbConsumed >= 1 && result.cbConsumed <= cb - cbInputs);
-        cbInputs += result.cbConsumed;
         if (result.status == ParseStatus::kInvalid)
             Check(result.cRecords == 2);
+        InputRecordFacts rgFacts[kMaxRecordsPerInput];
+        DescribeInputRecords(pb + cbInputs, result.cbConsumed, pir, result.cRecords, rgFacts);
+        cbInputs += result.cbConsumed;
         for (size_t j = 0; j < result.cRecords; ++j) {
             CheckRecord(pir[j]);
+            Check(rgFacts[j].pszVia != nullptr && rgFacts[j].cbBytes >= 1);
             Check(pOut->cRecords < kMaxRecordsKept);
+            pOut->rgFacts[pOut->cRecords] = rgFacts[j];
             pOut->rgir[pOut->cRecords++] = pir[j];
         }
         pir += result.cRecords;

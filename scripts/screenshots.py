@@ -1,12 +1,14 @@
-"""Takes the README's two pictures: tamsel in xterm, typed into a shell as a
+"""Takes the README's pictures: tamsel in xterm, typed into a shell as a
 person would, and tamsel.exe in Wine's console window, started by the shell
 from a batch file (a Return typed there would reach the program); each then
 given two keys, a left and a right click, a wheel turn and a larger window.
+And tamsel --detail in kitty, given Shift with a, Ctrl+Up and a click, each
+record with where it came from.
 Each runs on an Xvfb display of its own with openbox, driven with xdotool, and is taken
 with ImageMagick's import. scripts/screenshots.sh builds the programs and
 runs this.
 
-    screenshots.py --tamsel PATH --exe PATH --prefix DIR --out DIR
+    screenshots.py --tamsel PATH --exe PATH --prefix DIR --out DIR [--only xterm|wine|kitty]
 """
 
 import argparse
@@ -122,6 +124,66 @@ def take_xterm(tamsel, out):
         shutil.rmtree(scratch, True)
 
 
+# The detail view in kitty: (xdotool action, the key and mouse lines it
+# gives, as the default view has them).
+KITTY_ACTIONS = [
+    (("keydown", "shift"), [PRESSED]),
+    (("key", "a"), [PRESSED, RELEASED]),
+    (("keyup", "shift"), [RELEASED]),
+    (("key", "ctrl+Up"), [PRESSED, PRESSED, RELEASED, RELEASED]),
+    (("click", "1"), ["Mouse event: left button down", "Mouse event: button up"]),
+]
+
+
+def take_kitty(tamsel, out):
+    display = Display()
+    scratch = tempfile.mkdtemp(prefix="tamsel-shot-")
+    try:
+        report = os.path.join(scratch, "report")
+        display.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
+            display.env[name] = os.path.join(scratch, name.lower())
+            os.mkdir(display.env[name], 0o700)
+        for name in ("WINDOWID", "KITTY_WINDOW_ID", "KITTY_PID", "TERM"):
+            display.env.pop(name, None)
+        # The report goes to the window and, for the waits, to a file.
+        display.start(["kitty", "--config", "NONE", "-o", "linux_display_server=x11",
+                       "-o", "shell_integration=disabled", "-o", "enable_audio_bell=no",
+                       "-o", "confirm_os_window_close=0", "-o", "remember_window_size=no",
+                       "-o", "font_size=8", "-o", "initial_window_width=182c",
+                       "-o", "initial_window_height=16c", "--title", "kitty",
+                       "sh", "-c", '"$0" --detail | tee report; sleep 600', os.path.abspath(tamsel)],
+                      cwd=scratch)
+
+        def shown():
+            try:
+                with open(report) as f:
+                    return [line.split("  ")[0] for line in f.read().split("\n")
+                            if line.startswith(("Key event", "Mouse event"))]
+            except FileNotFoundError:
+                return []
+        wait_until(lambda: os.path.exists(report) and os.path.getsize(report) > 0, TIMEOUT, "tamsel to start")
+        window = display.xdotool("search", "--sync", "--onlyvisible", "--class", "kitty").split()[0]
+        display.xdotool("windowactivate", "--sync", window)
+        # The keyboard flags are pushed once the terminal's answers are in.
+        wait_until(lambda: open(report).read().count("\n") >= 2, TIMEOUT, "the granted mode")
+        time.sleep(1.5)
+        # The pointer comes to rest before the actions.
+        display.xdotool("mousemove", "--window", window, 900, 200)
+        time.sleep(0.5)
+        wanted = [line for line in shown() if line != "Mouse event: mouse moved"]
+        for action, lines in KITTY_ACTIONS:
+            display.xdotool(*action)
+            wanted += lines
+            wait_until(lambda: [line for line in shown() if line != "Mouse event: mouse moved"] == wanted,
+                       TIMEOUT, repr(lines), detail=lambda: "the report shows %r" % shown())
+        time.sleep(0.5)
+        display.take(window, os.path.join(out, "tamsel-kitty-detail.png"))
+    finally:
+        display.close()
+        shutil.rmtree(scratch, True)
+
+
 def running(program, prefix):
     """Whether a process in the Wine prefix runs the program: Wine gives a
     Windows program its command line as typed, so its first word may be the
@@ -195,9 +257,14 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--prefix", required=True, help="Wine prefix, made once and kept")
     parser.add_argument("--out", required=True)
+    parser.add_argument("--only", choices=("xterm", "wine", "kitty"))
     args = parser.parse_args()
-    take_xterm(args.tamsel, args.out)
-    take_wine(args.exe, args.prefix, args.out)
+    if args.only in (None, "xterm"):
+        take_xterm(args.tamsel, args.out)
+    if args.only in (None, "wine"):
+        take_wine(args.exe, args.prefix, args.out)
+    if args.only in (None, "kitty"):
+        take_kitty(args.tamsel, args.out)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the README's pictures again: doc/tamsel-xterm.png (tamsel in xterm)
-# and doc/tamsel-wine-console.png (tamsel.exe in Wine's console window), from
+# Makes the README's pictures again: doc/tamsel-xterm.png (tamsel in xterm),
+# doc/tamsel-wine-console.png (tamsel.exe in Wine's console window) and
+# doc/tamsel-kitty-detail.png (tamsel --detail in kitty), from
 # the Release builds of the packages, on Xvfb displays of their own
 # (scripts/screenshots.py). The Wine prefix is kept in build/screenshots.
 set -euo pipefail

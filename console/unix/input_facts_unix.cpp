@@ -3,18 +3,18 @@
 #include <cstdlib>
 #include <ctime>
 
-// The reader does not label its records yet: each record's protocol and
-// bytes are unknown, so the facts say nothing of them. Once the reader keeps
-// a table of facts beside the records of each read, indexed like them, this
-// file hands out that table's entries.
+#include "console/unix/input_reader.h"
+
 void GetConsoleFacts(HANDLE, ConsoleFacts *pFacts)
 {
+    // Asked by the views that show each record's facts, before their first read.
+    KeepRecordFacts();
     *pFacts = {"terminal", getenv("TERM")};
 }
 
-void GetInputRecordFacts(HANDLE, DWORD, InputRecordFacts *pFacts)
+void GetInputRecordFacts(HANDLE, DWORD iRecord, InputRecordFacts *pFacts)
 {
-    *pFacts = {};
+    GetLastReadFacts(iRecord, pFacts);
 }
 
 double ReadConsoleClockMs()

@@ -7,10 +7,12 @@
 
 // Inputs are parsed straight into the queue while it has room for the
 // records of one more input (RecordQueueSpace); mouse records are queued
-// only with fMouseInput.
+// only with fMouseInput. With fKeepFacts each record's facts are queued
+// beside it (a view asked for them); without, they are left unset.
 struct QueueSink {
     RecordQueue *pQueue;
     bool fMouseInput;
+    bool fKeepFacts;
 };
 
 BufferSink ToBufferSink(QueueSink *pSink);

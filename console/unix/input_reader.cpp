@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "console/parser/input_origin.h"
 #include "console/parser/input_parser.h"
 #include "console/parser/reader_buffer.h"
 #include "console/unix/input_queue.h"
@@ -26,6 +27,10 @@ ReaderBuffer buffer; // its last read's time is when the last byte came in: the 
 bool fInputEnded = false;
 bool fResizePending = false; // a window change not yet looked at for want of room
 RecordQueue queue;
+// The facts of the records the last read handed out, indexed like them.
+InputRecordFacts aLastReadFacts[kRecordQueueCapacity];
+size_t cLastReadFacts = 0;
+bool fKeepFacts = false; // a view asked for them: the default view pays nothing for them
 InputParserState parserState;
 bool fParserReady = false;
 
@@ -36,7 +41,7 @@ bool fParserReady = false;
 // their own.
 BufferSink QueueSinkNow(QueueSink *pSink)
 {
-    *pSink = {&queue, (LayerInputModeBits() & ENABLE_MOUSE_INPUT) != 0};
+    *pSink = {&queue, (LayerInputModeBits() & ENABLE_MOUSE_INPUT) != 0, fKeepFacts};
     return ToBufferSink(pSink);
 }
 
@@ -86,7 +91,9 @@ void HandleSignalEvents()
             memset(&ir, 0, sizeof(ir));
             ir.EventType = WINDOW_BUFFER_SIZE_EVENT;
             ir.Event.WindowBufferSizeEvent.dwSize = coordSize;
-            PushRecord(&queue, ir);
+            InputRecordFacts facts = {};
+            facts.pszVia = kViaSize;
+            PushRecord(&queue, ir, &facts);
         }
     }
 }
@@ -115,6 +122,18 @@ uint32_t ReaderNowMs()
     return static_cast<uint32_t>(MonotonicMs());
 }
 
+void KeepRecordFacts()
+{
+    // Records queued before this have no facts.
+    if (!fKeepFacts && queue.cRecords == 0)
+        fKeepFacts = true;
+}
+
+void GetLastReadFacts(DWORD iRecord, InputRecordFacts *pFacts)
+{
+    *pFacts = iRecord < cLastReadFacts ? aLastReadFacts[iRecord] : InputRecordFacts{};
+}
+
 bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
 {
     if (!fParserReady) {
@@ -132,7 +151,9 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
         const uint8_t *pbUnparsed = BufferedBytes(buffer, &cbUnparsed);
         NoteReaderInput(&parserState, pbUnparsed, cbUnparsed);
         if (queue.cRecords > 0) {
-            *pcRead = static_cast<DWORD>(TakeRecords(&queue, pirOut, cMax));
+            cLastReadFacts = TakeRecords(
+                &queue, pirOut, cMax < kRecordQueueCapacity ? cMax : kRecordQueueCapacity, aLastReadFacts);
+            *pcRead = static_cast<DWORD>(cLastReadFacts);
             return true;
         }
         if (fInputEnded) {

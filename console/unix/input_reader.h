@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/console_api.h"
+#include "console/input_facts.h"
 
 // How long a lone ESC waits for its next byte before it is the Escape key:
 // short, as a person waits for the key.
@@ -24,3 +25,10 @@ uint32_t ReaderNowMs();
 // oldest first, to pirOut. False once the input has ended (end of file or a
 // hang-up) and every record made before that was handed out.
 bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead);
+// From now on, each record's facts are kept for GetLastReadFacts: only the
+// views that show them pay for them. Only while no record is queued, so that
+// no record is handed out with facts it was not given.
+void KeepRecordFacts();
+// The facts of record iRecord of the last ReadInputRecords; nothing known
+// for an index it did not fill.
+void GetLastReadFacts(DWORD iRecord, InputRecordFacts *pFacts);

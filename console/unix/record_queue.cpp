@@ -8,11 +8,13 @@ void ClearRecordQueue(RecordQueue *pQueue)
     pQueue->cRecords = 0;
 }
 
-bool PushRecord(RecordQueue *pQueue, const INPUT_RECORD &ir)
+bool PushRecord(RecordQueue *pQueue, const INPUT_RECORD &ir, const InputRecordFacts *pFacts)
 {
     if (pQueue->cRecords == kRecordQueueCapacity)
         return false;
-    pQueue->air[(pQueue->iFirst + pQueue->cRecords) % kRecordQueueCapacity] = ir;
+    const size_t iEnd = (pQueue->iFirst + pQueue->cRecords) % kRecordQueueCapacity;
+    pQueue->air[iEnd] = ir;
+    pQueue->afacts[iEnd] = pFacts != nullptr ? *pFacts : InputRecordFacts{};
     pQueue->cRecords++;
     return true;
 }
@@ -21,19 +23,25 @@ void AddSpaceRecords(RecordQueue *pQueue, size_t c)
 {
     const size_t iEnd = (pQueue->iFirst + pQueue->cRecords) % kRecordQueueCapacity;
     // What went past the ring's end belongs at its start, which was free.
-    if (iEnd + c > kRecordQueueCapacity)
-        memcpy(pQueue->air, pQueue->air + kRecordQueueCapacity,
-               (iEnd + c - kRecordQueueCapacity) * sizeof(INPUT_RECORD));
+    if (iEnd + c > kRecordQueueCapacity) {
+        const size_t cOver = iEnd + c - kRecordQueueCapacity;
+        memcpy(pQueue->air, pQueue->air + kRecordQueueCapacity, cOver * sizeof(INPUT_RECORD));
+        memcpy(pQueue->afacts, pQueue->afacts + kRecordQueueCapacity, cOver * sizeof(InputRecordFacts));
+    }
     pQueue->cRecords += c;
 }
 
-size_t TakeRecords(RecordQueue *pQueue, INPUT_RECORD *pirOut, size_t cMax)
+size_t TakeRecords(RecordQueue *pQueue, INPUT_RECORD *pirOut, size_t cMax, InputRecordFacts *pFactsOut)
 {
     const size_t cTaken = cMax < pQueue->cRecords ? cMax : pQueue->cRecords;
     const size_t cToEnd = kRecordQueueCapacity - pQueue->iFirst;
     const size_t cFirst = cTaken < cToEnd ? cTaken : cToEnd;
     memcpy(pirOut, pQueue->air + pQueue->iFirst, cFirst * sizeof(INPUT_RECORD));
     memcpy(pirOut + cFirst, pQueue->air, (cTaken - cFirst) * sizeof(INPUT_RECORD));
+    if (pFactsOut != nullptr) {
+        memcpy(pFactsOut, pQueue->afacts + pQueue->iFirst, cFirst * sizeof(InputRecordFacts));
+        memcpy(pFactsOut + cFirst, pQueue->afacts, (cTaken - cFirst) * sizeof(InputRecordFacts));
+    }
     pQueue->iFirst = (pQueue->iFirst + cTaken) % kRecordQueueCapacity;
     pQueue->cRecords -= cTaken;
     if (pQueue->cRecords == 0)

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "console/console_api.h"
+#include "console/input_facts.h"
 #include "console/parser/input_parser.h"
 
 // Room for several reads' worth of the monitor's batches, and always for the
@@ -17,6 +18,8 @@ constexpr size_t kRecordQueueSlack = kMaxRecordsPerInput;
 
 struct RecordQueue {
     INPUT_RECORD air[kRecordQueueCapacity + kRecordQueueSlack];
+    // Each record's facts, at its record's index.
+    InputRecordFacts afacts[kRecordQueueCapacity + kRecordQueueSlack];
     size_t iFirst;
     size_t cRecords;
 };
@@ -27,8 +30,9 @@ inline size_t RecordQueueRoom(const RecordQueue &queue)
 {
     return kRecordQueueCapacity - queue.cRecords;
 }
-// False, and nothing queued, when the queue is full.
-bool PushRecord(RecordQueue *pQueue, const INPUT_RECORD &ir);
+// False, and nothing queued, when the queue is full. pFacts: the record's
+// facts, or nullptr when nothing is known of them.
+bool PushRecord(RecordQueue *pQueue, const INPUT_RECORD &ir, const InputRecordFacts *pFacts = nullptr);
 // Where records can be written in place, behind the last one queued: room
 // for *pcRoom of them in a row, never more than the queue has room for, and
 // for at least kMaxRecordsPerInput when the queue has.
@@ -40,7 +44,14 @@ inline INPUT_RECORD *RecordQueueSpace(RecordQueue *pQueue, size_t *pcRoom)
     *pcRoom = cRoom < cInARow ? cRoom : cInARow;
     return pQueue->air + iEnd;
 }
-// Queues the first c records written at RecordQueueSpace.
+// The facts of the records written at RecordQueueSpace, at the same index.
+inline InputRecordFacts *RecordQueueSpaceFacts(RecordQueue *pQueue)
+{
+    return pQueue->afacts + (pQueue->iFirst + pQueue->cRecords) % kRecordQueueCapacity;
+}
+// Queues the first c records written at RecordQueueSpace, with their facts.
 void AddSpaceRecords(RecordQueue *pQueue, size_t c);
-// Moves up to cMax records, oldest first, to pirOut; returns how many.
-size_t TakeRecords(RecordQueue *pQueue, INPUT_RECORD *pirOut, size_t cMax);
+// Moves up to cMax records, oldest first, to pirOut, and their facts to
+// pFactsOut unless it is nullptr; returns how many.
+size_t TakeRecords(RecordQueue *pQueue, INPUT_RECORD *pirOut, size_t cMax,
+                   InputRecordFacts *pFactsOut = nullptr);

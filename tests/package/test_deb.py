@@ -107,7 +107,8 @@ class Files(unittest.TestCase):
             "usr/bin/tamsel", "usr/bin/tamsel_nomouse",
             MAN + "/tamsel.1.gz", MAN + "/tamsel_nomouse.1.gz",
             DOC + "/README.md", DOC + "/copyright", DOC + "/changelog.gz",
-            DOC + "/doc/tamsel-xterm.png", DOC + "/doc/tamsel-wine-console.png"})
+            DOC + "/doc/tamsel-xterm.png", DOC + "/doc/tamsel-wine-console.png",
+            DOC + "/doc/tamsel-kitty-detail.png"})
         for name in PROGRAMS:
             self.assertTrue(os.access(installed("usr/bin/" + name), os.X_OK), name)
         # One page for both programs: a link beside it.

@@ -7,9 +7,11 @@ import re
 import sys
 
 # What the parser shows its users: the entry, the reader's buffer and the
-# state they carry (with the replies it notes). The rest is its own.
+# state they carry (with the replies it notes), and where each record came
+# from. The rest is its own.
 PARSER_PUBLIC = {
     'console/parser/input_parser',
+    'console/parser/input_origin',
     'console/parser/reader_buffer',
     'console/parser/parser_state',
     'console/parser/parse_status',

@@ -39,7 +39,7 @@ RUN_SCRIPT = """\
 set -m
 stty -g > before
 echo "$WINDOWID" > window
-"$1" > report
+"$@" > report
 echo $? > status
 if [ "$(cat status)" = %s ]; then
     python3 keyboard_probe.py stopped
@@ -99,16 +99,17 @@ class KittyTest(XTerminalTest):
             with open(self.path(name), "w") as f:
                 f.write(text)
 
-    def start_kitty(self, name):
-        """kitty running the script with the program; returns once the
-        program runs and its window has the focus and the pointer."""
+    def start_kitty(self, name, *options):
+        """kitty running the script with the program and its options;
+        returns once the program runs and its window has the focus and the
+        pointer."""
         self.program = os.path.abspath(program(name))
         self.kitty = self.start(
             ["kitty", "--config", "NONE", "-o", "linux_display_server=x11",
              "-o", "shell_integration=disabled", "-o", "enable_audio_bell=no",
              "-o", "confirm_os_window_close=0", "-o", "remember_window_size=no",
              "-o", "initial_window_width=80c", "-o", "initial_window_height=24c",
-             "bash", "run.sh", self.program],
+             "bash", "run.sh", self.program, *options],
             cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         wait_for(lambda: self.report()[:1] == ["Old Mode 0x00000007"], "%s to start" % name)
@@ -227,6 +228,40 @@ class KittyTest(XTerminalTest):
         self.assertEqual(self.read("status"), "0\n")
         self.assertKeyboardAsFound("after")
         self.assertEqual(self.read("after"), self.read("before"))
+
+    def test_detail_view_gives_each_key_event_as_kitty_sent_it(self):
+        self.start_kitty("tamsel", "--detail")
+
+        def key_lines(before):
+            return [line for line in self.report()[before:] if line.startswith("Key event")]
+        # Until Ctrl alone makes its own two lines: the flags are pushed.
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            before = len(self.report())
+            self.xdotool("key", "Control_L")
+            try:
+                wait_for(lambda: [line.split("  ")[0] for line in key_lines(before)] == [PRESSED, RELEASED],
+                         "Ctrl's lines", timeout=1)
+                break
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise
+        # Shift held around a: four true key events, none made up.
+        for action, line in (
+                (("keydown", "shift"), PRESSED + "  vk=0x10(SHIFT) scan=0x2a "),
+                (("keydown", "a"), PRESSED + "  vk=0x41(A) scan=0x1e char=U+0041 'A' "),
+                (("keyup", "a"), RELEASED + "  vk=0x41(A) scan=0x1e "),
+                (("keyup", "shift"), RELEASED + "  vk=0x10(SHIFT) scan=0x2a ")):
+            with self.subTest(action=action):
+                before = len(self.report())
+                self.xdotool(*action)
+                wait_for(lambda: key_lines(before), "the line of %r" % (action,))
+                found = key_lines(before)
+                self.assertEqual(len(found), 1, found)
+                self.assertTrue(found[0].startswith(line), (found[0], line))
+                self.assertRegex(found[0], r" via=kitty bytes=1b5b[0-9a-f]*75 synthesized=no ")
+        os.kill(self.program_pid(), signal.SIGTERM)
+        wait_for(lambda: self.read("status") is not None, "tamsel to end")
 
     def test_sigterm_puts_the_keyboard_back(self):
         self.start_kitty("tamsel")

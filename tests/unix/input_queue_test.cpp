@@ -1,6 +1,7 @@
 // The reader's bytes parsed straight into its record queue: every record
-// handed out in order, across the ring's end and its slack, whatever the
-// reads and the monitor's batches, and the mouse's only while it is on.
+// handed out in order with its facts, across the ring's end and its slack,
+// whatever the reads and the monitor's batches, and the mouse's only while
+// it is on.
 #include "console/unix/input_queue.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/parser/input_origin.h"
 #include "tests/support/record_text.h"
 #include "tests/support/sgr_mouse.h"
 
@@ -28,11 +30,23 @@ std::string MixedInput()
         bytes += "Z\x1b[I";
         bytes += Sgr(64, 3, 4, false); // a wheel release makes no record
         bytes += "\xc3\xa9\x1b[15;5~";
+        bytes += "\x1b[97;5u\x1bOQ\x1b[65;30;97;1;0;1_";
     }
     return bytes;
 }
 
-// What the parse loop itself makes of the bytes, fed whole.
+// A record with its facts, as a line.
+std::string DescribeWithFacts(const INPUT_RECORD &ir, const InputRecordFacts &facts)
+{
+    std::string text =
+        DescribeRecord(ir) + " via=" + (facts.pszVia != nullptr ? facts.pszVia : "?") + " bytes=";
+    for (size_t i = 0; i < facts.cbBytes; ++i)
+        text += "0123456789abcdef"[facts.abBytes[i] >> 4], text += "0123456789abcdef"[facts.abBytes[i] & 0xF];
+    return text + (facts.fBytesCut ? "..." : "") + (facts.fSynthesized ? " synthesized" : "");
+}
+
+// What the general grammar makes of the bytes, fed whole, one input at a
+// time, each input's records with the facts of its own bytes.
 std::vector<std::string> Expected(const std::string &bytes, bool fMouseInput)
 {
     InputParserState state;
@@ -41,12 +55,16 @@ std::vector<std::string> Expected(const std::string &bytes, bool fMouseInput)
     const uint8_t *pb = reinterpret_cast<const uint8_t *>(bytes.data());
     size_t cbTaken = 0;
     while (cbTaken < bytes.size()) {
-        INPUT_RECORD rgir[64 * kMaxRecordsPerInput];
-        const BufferTaken taken = ParseInputBuffer(&state, pb + cbTaken, bytes.size() - cbTaken, true, 0,
-                                                   {rgir, 64 * kMaxRecordsPerInput, nullptr, 0});
+        INPUT_RECORD rgir[kMaxRecordsPerInput];
+        ParseResult result;
+        const BufferTaken taken = ParseInputBufferGeneral(&state, pb + cbTaken, bytes.size() - cbTaken, true,
+                                                          0, {rgir, kMaxRecordsPerInput, &result, 1});
+        EXPECT_EQ(taken.cInputs, 1u);
+        InputRecordFacts rgFacts[kMaxRecordsPerInput];
+        DescribeInputRecords(pb + cbTaken, taken.cbTaken, rgir, taken.cRecords, rgFacts);
         for (size_t i = 0; i < taken.cRecords; ++i) {
             if (fMouseInput || rgir[i].EventType != MOUSE_EVENT)
-                records.push_back(DescribeRecord(rgir[i]));
+                records.push_back(DescribeWithFacts(rgir[i], rgFacts[i]));
         }
         cbTaken += taken.cbTaken;
     }
@@ -57,9 +75,10 @@ std::vector<std::string> Expected(const std::string &bytes, bool fMouseInput)
 size_t HandOut(RecordQueue *pQueue, size_t cMax, std::vector<std::string> *pRecords)
 {
     INPUT_RECORD rgir[kRecordQueueCapacity];
-    const size_t cTaken = TakeRecords(pQueue, rgir, cMax);
+    InputRecordFacts rgFacts[kRecordQueueCapacity];
+    const size_t cTaken = TakeRecords(pQueue, rgir, cMax, rgFacts);
     for (size_t i = 0; i < cTaken; ++i)
-        pRecords->push_back(DescribeRecord(rgir[i]));
+        pRecords->push_back(DescribeWithFacts(rgir[i], rgFacts[i]));
     return cTaken;
 }
 
@@ -75,7 +94,7 @@ std::vector<std::string> ThroughTheQueue(const std::string &bytes, size_t cbRead
     ClearRecordQueue(&s_queue);
     static ReaderBuffer s_buffer;
     ClearReaderBuffer(&s_buffer);
-    QueueSink queueSink = {&s_queue, fMouseInput};
+    QueueSink queueSink = {&s_queue, fMouseInput, true};
     const BufferSink sink = ToBufferSink(&queueSink);
     std::vector<std::string> records;
     const uint8_t *pb = reinterpret_cast<const uint8_t *>(bytes.data());
@@ -130,7 +149,7 @@ TEST(QueueSink, TakesNothingWithoutRoomForOneMoreInput)
     ClearReaderBuffer(&s_buffer);
     const uint8_t rgb[] = {'a', 'b'};
     ASSERT_EQ(AppendRead(&s_buffer, rgb, sizeof(rgb), 0), sizeof(rgb));
-    QueueSink queueSink = {&s_queue, true};
+    QueueSink queueSink = {&s_queue, true, false};
     const BufferTaken taken = ParseBufferedInput(&s_buffer, &state, true, ToBufferSink(&queueSink));
     EXPECT_EQ(taken.cbTaken, 0u);
     EXPECT_FALSE(taken.fNeedMore);

@@ -1,0 +1,123 @@
+"""Where each record came from, in the detail and JSON views on a
+pseudo-terminal: the protocol (via), the bytes, and the records the layer
+made up around what the terminal sent (synthesized)."""
+
+import json
+import os
+import signal
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from answering_terminal import AnsweringTerminal  # noqa: E402
+from pty_session import PtySession, set_window_size  # noqa: E402
+from unittest_main import main, program  # noqa: E402
+
+RESIZE = (90, 33)
+
+# (what is sent, or RESIZE; via; each record's line start and whether it is
+# synthesized), each sent as a read of its own. On a terminal that grants
+# nothing, so keys come in its own encoding.
+LEGACY_CASES = [
+    (b"a", "text", [("Key event: key pressed  vk=0x41", False), ("Key event: key released  vk=0x41", True)]),
+    (b"A", "text", [("Key event: key pressed  vk=0x10", True), ("Key event: key pressed  vk=0x41", False),
+                    ("Key event: key released  vk=0x41", True), ("Key event: key released  vk=0x10", True)]),
+    (b"\x1b[1;5A", "csi", [("Key event: key pressed  vk=0x11", True), ("Key event: key pressed  vk=0x26", False),
+                           ("Key event: key released  vk=0x26", True), ("Key event: key released  vk=0x11", True)]),
+    (b"\x1b[15~", "csi", [("Key event: key pressed  vk=0x74", False), ("Key event: key released  vk=0x74", True)]),
+    (b"\x1bOp", "ss3", [("Key event: key pressed  vk=0x60", False), ("Key event: key released  vk=0x60", True)]),
+    (b"\x1bOM", "ss3", [("Key event: key pressed  vk=0x0d", False), ("Key event: key released  vk=0x0d", True)]),
+    # modifyOtherKeys and the Linux console's F1 are control sequences too.
+    (b"\x1b[27;5;9~", "csi", [("Key event: key pressed  vk=0x11", True), ("Key event: key pressed  vk=0x09", False),
+                              ("Key event: key released  vk=0x09", True), ("Key event: key released  vk=0x11", True)]),
+    (b"\x1b[[A", "csi", [("Key event: key pressed  vk=0x70", False), ("Key event: key released  vk=0x70", True)]),
+    (b"\x1b[65;30;97;1;0;1_", "win32-input-mode", [("Key event: key pressed  vk=0x41", False)]),
+    (b"\x1b[<0;10;5M", "sgr-mouse", [("Mouse event: left button down  x=9 y=4", False)]),
+    (b"\x1b[<0;10;5m", "sgr-mouse", [("Mouse event: button up  x=9 y=4 buttons=0x00000000", False)]),
+    (b"\x1b[<64;10;5M", "sgr-mouse", [("Mouse event: vertical mouse wheel  x=9 y=4 buttons=0x00780000", False)]),
+    (b"\x1b[M #%", "x10-mouse", [("Mouse event: left button down  x=2 y=4", False)]),
+    (b"\x1b[32;3;4M", "urxvt-mouse", [("Mouse event: left button down  x=2 y=3", False)]),
+    (b"\x1b[I", "focus", [("Focus event: set", False)]),
+    # A character beyond the BMP: its second half is made up.
+    ("\U0001F600".encode(), "text", [("Key event: key pressed  vk=0x00 scan=0x00 char=U+D83D", False),
+                                     ("Key event: key released  vk=0x00 scan=0x00 char=U+D83D", True),
+                                     ("Key event: key pressed  vk=0x00 scan=0x00 char=U+DE00", True),
+                                     ("Key event: key released  vk=0x00 scan=0x00 char=U+DE00", True)]),
+    (RESIZE, "size", [("Resize event  cols=90 rows=33", None)]),
+]
+
+# On a terminal that grants the kitty flags: true key events, none made up.
+KITTY_CASES = [
+    (b"\x1b[57441;2u", "kitty", [("Key event: key pressed  vk=0x10(SHIFT) scan=0x2a", False)]),
+    (b"\x1b[97;2u", "kitty", [("Key event: key pressed  vk=0x41(A) scan=0x1e char=U+0041", False)]),
+    (b"\x1b[97;2:2u", "kitty", [("Key event: key pressed  vk=0x41(A) scan=0x1e char=U+0041", False)]),
+    (b"\x1b[97;2:3u", "kitty", [("Key event: key released  vk=0x41(A) scan=0x1e", False)]),
+    (b"\x1b[57441;1:3u", "kitty", [("Key event: key released  vk=0x10(SHIFT) scan=0x2a", False)]),
+]
+
+
+def run_view(test, option, cases, terminal):
+    """The report lines of a run with the option, each case one read."""
+    session = PtySession([program("tamsel"), option], stdout="file", terminal=terminal)
+    test.addCleanup(session.close)
+    session.wait_raw(b"\x1b[?1004h")
+    if terminal is not None:
+        session.pump_until(terminal.is_keyboard_on, what="the keyboard protocol on")
+    for data, _, _ in cases:
+        if data == RESIZE:
+            before = len(session.file_lines())
+            set_window_size(session.master, *RESIZE)
+            session.pump_until(lambda: len(session.file_lines()) > before, what="the size lines")
+        else:
+            session.send_and_wait_read(data)
+    # A last key, whose lines come after all the others: once they are
+    # written, so are the cases'.
+    session.send(b"z")
+    session.pump_until(lambda: any("U+007A" in line or '"char":122' in line for line in session.file_lines()),
+                       what="the last key's lines")
+    session.kill(signal.SIGTERM)
+    session.wait_end()
+    return session.file_lines()
+
+
+class RecordFactsTest(unittest.TestCase):
+    def check_views(self, cases, terminal_maker):
+        detail = run_view(self, "--detail", cases, terminal_maker())
+        objects = [json.loads(line) for line in run_view(self, "--json", cases, terminal_maker())]
+        first_read = min(o["read"] for o in objects if "read" in o)
+        for step, (data, via, records) in enumerate(cases):
+            read = first_read + step
+            with self.subTest(data=data):
+                lines = [line for line in detail if line.endswith(" read=%d" % read)]
+                found = [o for o in objects if o.get("read") == read]
+                self.assertEqual(len(lines), len(records), lines)
+                self.assertEqual(len(found), len(records), found)
+                for line, obj, (start, synthesized) in zip(lines, found, records):
+                    self.assertTrue(line.startswith(start), (line, start))
+                    # The JSON line is the default view's, which the detail
+                    # line starts with; focus has none.
+                    if obj["line"] is None:
+                        self.assertTrue(line.startswith("Focus event: "), line)
+                    else:
+                        self.assertTrue(line.startswith(obj["line"].split("\n")[0]), (line, obj["line"]))
+                    self.assertIn(" via=%s " % via, line)
+                    self.assertEqual(obj["via"], via)
+                    if synthesized is None:
+                        # Not from bytes: no bytes and no synthesized.
+                        self.assertNotIn("bytes=", line)
+                        self.assertNotIn("bytes", obj)
+                        continue
+                    self.assertIn(" bytes=%s synthesized=%s " % (data.hex(), "yes" if synthesized else "no"), line)
+                    self.assertEqual(obj["bytes"], data.hex())
+                    self.assertEqual(obj["synthesized"], synthesized)
+
+    def test_keys_mouse_focus_and_size_on_a_legacy_terminal(self):
+        self.check_views(LEGACY_CASES, lambda: None)
+
+    def test_kitty_key_events_are_as_sent(self):
+        self.check_views(KITTY_CASES, lambda: AnsweringTerminal(kitty=31))
+
+
+if __name__ == "__main__":
+    main()
