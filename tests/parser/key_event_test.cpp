@@ -21,15 +21,6 @@ constexpr DWORD kNum = NUMLOCK_ON;
 // after this reply is a true event.
 const std::string kEventFlags = Csi("?31u");
 
-Records Down(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
-{
-    return {KeyLine(true, wVk, wScan, wch, dwState)};
-}
-Records Up(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
-{
-    return {KeyLine(false, wVk, wScan, wch, dwState)};
-}
-
 TEST(Win32InputMode, EachSequenceIsOneRecordFieldForField)
 {
     ExpectRows({

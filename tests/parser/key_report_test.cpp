@@ -16,15 +16,6 @@ constexpr DWORD kCaps = CAPSLOCK_ON;
 // The terminal's flags reply: every key after it is a true event.
 const std::string kEventFlags = Csi("?3u");
 
-Records Down(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
-{
-    return {KeyLine(true, wVk, wScan, wch, dwState)};
-}
-Records Up(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
-{
-    return {KeyLine(false, wVk, wScan, wch, dwState)};
-}
-
 struct ReportRow {
     const char *pszName;
     std::string report; // after "CSI"

@@ -172,6 +172,16 @@ std::string FindSplitMismatch(const std::string &bytes, const Records &expected)
     return "";
 }
 
+Records Down(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
+{
+    return {KeyLine(true, wVk, wScan, wch, dwState)};
+}
+
+Records Up(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState)
+{
+    return {KeyLine(false, wVk, wScan, wch, dwState)};
+}
+
 Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState)
 {
     struct Modifier {

@@ -52,6 +52,9 @@ void ExpectRows(const std::vector<Row> &rows);
 // host makes it: Shift, Alt, Ctrl down; the key (each UTF-16 unit) down and
 // up; the modifiers up in reverse.
 Records Key(WORD wVk, WORD wScan, uint32_t cp, DWORD dwState);
+// One true key event's record, as the terminal reported it: nothing wrapped.
+Records Down(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState);
+Records Up(WORD wVk, WORD wScan, WCHAR wch, DWORD dwState);
 // A 7-bit character with the US key kAsciiKeys gives it, plus extra state.
 Records Char(char ch, DWORD dwExtraState = 0);
 // A character with no US key.
