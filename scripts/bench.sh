@@ -27,45 +27,42 @@ cmake --build --preset bench-windows -j "$jobs" >/dev/null
 out="$build/bench"
 # Repetitions in random order, so a busy machine slows every contestant alike.
 repeat="--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true"
+# count_instructions JSON PROGRAM TOGGLE CASE...: callgrind's count of what
+# runs inside the functions TOGGLE names, for each case PROGRAM runs alone
+# with --instructions=CASE; the cases' own JSON, each with its count, in JSON.
+count_instructions() {
+    local counts=$1 program=$2 toggle=$3 sep="" what pass instructions
+    shift 3
+    printf '[' >"$counts"
+    for what in "$@"; do
+        pass=$(valgrind --tool=callgrind --toggle-collect="$toggle" --callgrind-out-file="$out/callgrind.out" \
+            "$program" --instructions="$what" 2>/dev/null)
+        instructions=$(sed -n 's/^summary: //p' "$out/callgrind.out")
+        echo "$what: $instructions instructions"
+        printf '%s%s' "$sep" "${pass%\}}, \"instructions\": $instructions}" >>"$counts"
+        sep=", "
+    done
+    printf ']\n' >>"$counts"
+    rm -f "$out/callgrind.out"
+}
+
 echo "== input parser"
 "$out/tamsel_input_parser_bench" $repeat --benchmark_out="$out/input_parser.json" --benchmark_out_format=json
 # Instructions of one pass of each parser over each stream: callgrind counts
 # only what runs inside the benchmark's MeasuredPass.
 echo "== instructions"
-counts="$out/instructions.json"
-printf '[' >"$counts"
-sep=""
-for what in tamsel/text libtermkey/text libtermkey_csi_only/text \
-            tamsel/sequences libtermkey/sequences libtermkey_csi_only/sequences tamsel/kitty; do
-    pass=$(valgrind --tool=callgrind --toggle-collect='*MeasuredPass*' --callgrind-out-file="$out/callgrind.out" \
-        "$out/tamsel_input_parser_bench" --instructions="$what" 2>/dev/null)
-    instructions=$(sed -n 's/^summary: //p' "$out/callgrind.out")
-    echo "$what: $instructions instructions"
-    printf '%s%s' "$sep" "${pass%\}}, \"instructions\": $instructions}" >>"$counts"
-    sep=", "
-done
-printf ']\n' >>"$counts"
-rm -f "$out/callgrind.out"
+count_instructions "$out/instructions.json" "$out/tamsel_input_parser_bench" '*MeasuredPass*' \
+    tamsel/text libtermkey/text libtermkey_csi_only/text \
+    tamsel/sequences libtermkey/sequences libtermkey_csi_only/sequences tamsel/kitty
 echo "== report path"
 "$out/tamsel_report_path_bench" $repeat --benchmark_out="$out/report_path.json" --benchmark_out_format=json
 echo "== views"
 "$out/tamsel_views_bench" $repeat --benchmark_out="$out/views.json" --benchmark_out_format=json
 # Instructions of one whole run of each view, and of its floor, over the same
 # session: callgrind counts only what runs inside MeasuredRun or MeasuredFloor.
-counts="$out/views_instructions.json"
-printf '[' >"$counts"
-sep=""
-for what in run/default/0 floor/default/0 run/detail/0 floor/detail/0 run/detail/1 floor/detail/1 \
-            run/json/0 floor/json/0 run/json/1 floor/json/1; do
-    pass=$(valgrind --tool=callgrind --toggle-collect='*Measured*' --callgrind-out-file="$out/callgrind.out" \
-        "$out/tamsel_views_bench" --instructions="$what" 2>/dev/null)
-    instructions=$(sed -n 's/^summary: //p' "$out/callgrind.out")
-    echo "$what: $instructions instructions"
-    printf '%s%s' "$sep" "${pass%\}}, \"instructions\": $instructions}" >>"$counts"
-    sep=", "
-done
-printf ']\n' >>"$counts"
-rm -f "$out/callgrind.out"
+count_instructions "$out/views_instructions.json" "$out/tamsel_views_bench" '*Measured*' \
+    run/default/0 floor/default/0 run/detail/0 floor/detail/0 run/detail/1 floor/detail/1 \
+    run/json/0 floor/json/0 run/json/1 floor/json/1
 echo "== end to end"
 "$out/tamsel_end_to_end_bench" "$build/apps/tamsel/tamsel" "$runs" "$out/libtamsel_alloc_count_preload.so" \
     "$out/tamsel_stdio_baseline" >"$out/end_to_end.json"
