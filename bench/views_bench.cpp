@@ -89,7 +89,9 @@ void WINAPI FakeExitProcess(UINT uExitCode)
 }
 void FakeGetConsoleFacts(HANDLE, ConsoleFacts *pFacts)
 {
-    *pFacts = {"terminal", "xterm-256color"};
+    *pFacts = {};
+    pFacts->pszKind = "terminal";
+    pFacts->pszTerm = "xterm-256color";
 }
 // A clock that moves a millisecond and a half a read, so that every run
 // writes the same bytes.

@@ -28,14 +28,44 @@ struct InputRecordFacts {
     BYTE abBytes[kMaxRecordFactBytes];
 };
 
+// The reports a terminal was asked for and has on (ConsoleFacts::uReports).
+constexpr unsigned kConsoleReportMouse = 1;
+constexpr unsigned kConsoleReportFocus = 2;
+constexpr unsigned kConsoleReportPaste = 4;
+constexpr unsigned kConsoleReportWin32Input = 8;
+constexpr unsigned kConsoleReportKittyKeyboard = 16;
+
+// Most bytes kept of the terminal's device attributes reply.
+constexpr size_t kMaxConsoleFactBytes = 48;
+
+// What a terminal said of win32-input-mode, as a DECRQM reply's state word
+// (0 not recognized, 1 set, 2 reset, 3 permanently set, 4 permanently
+// reset), or this where no reply came.
+constexpr DWORD kWin32InputModeNoAnswer = 0xffffffff;
+
 struct ConsoleFacts {
     // "console" for a Windows console, "terminal" for the Unix layer's.
     const char *pszKind;
     // The terminal's type as it names itself (TERM), or nullptr.
     const char *pszTerm;
+    // The rest is a terminal's, all zero for a Windows console. Whether the
+    // terminal was asked what it speaks at all (not with TERM=dumb).
+    bool fAsked;
+    // Its primary device attributes reply as it came ("ESC [ ? 62 ; 22 c"),
+    // its first kMaxConsoleFactBytes if longer; cbDeviceAttributes 0 where
+    // none came in time.
+    BYTE cbDeviceAttributes;
+    BYTE abDeviceAttributes[kMaxConsoleFactBytes];
+    DWORD dwWin32InputMode; // its answer on win32-input-mode, or kWin32InputModeNoAnswer
+    unsigned uReports;      // kConsoleReport*
+    // With kConsoleReportKittyKeyboard: the kitty keyboard flags the terminal
+    // read back once the layer's were pushed (it may grant fewer).
+    DWORD dwKittyFlags;
 };
 
-// The console's facts, once the run's mode is set.
+// The console's facts, once the run's mode is set. A terminal's answers to
+// the layer's questions are awaited first (at most about a second on one
+// that never answers; keys typed meanwhile are kept for the reads).
 void GetConsoleFacts(HANDLE hConsoleInput, ConsoleFacts *pFacts);
 
 // The facts of record iRecord of the last ReadConsoleInputW on the handle.

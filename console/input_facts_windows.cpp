@@ -3,7 +3,8 @@
 // A Windows console makes its records itself: there are no bytes behind them.
 void GetConsoleFacts(HANDLE, ConsoleFacts *pFacts)
 {
-    *pFacts = {"console", nullptr};
+    *pFacts = {};
+    pFacts->pszKind = "console";
 }
 
 void GetInputRecordFacts(HANDLE, DWORD, InputRecordFacts *pFacts)

@@ -41,7 +41,7 @@ void WriteFactsAndPlace(const RecordPlace &place)
         // few characters it writes. Only the records the console made up
         // are marked: the others are as the terminal sent them.
         wchar_t wszBytes[kMaxRecordFactEscaped];
-        FormatFactBytesEscaped(*pFacts, wszBytes);
+        FormatEscapedBytes(pFacts->abBytes, FactByteCount(*pFacts), wszBytes);
         wprintf(L" bytes=%ls%ls%ls", wszBytes, pFacts->fBytesCut ? L"..." : L"",
                 pFacts->fSynthesized ? L" synthesized" : L"");
     }
@@ -144,6 +144,40 @@ bool DispatchInDetail(const INPUT_RECORD &ir, const VariantProfile &profile, con
     return DispatchInView(kWriters, ir, profile, place, pCounts);
 }
 
+namespace {
+
+// What the terminal granted: its answers to the layer's questions, and the
+// reports it was asked for.
+void WriteTerminalGranted(const ConsoleFacts &facts)
+{
+    if (facts.fAsked) {
+        wprintf(L" da=");
+        if (facts.cbDeviceAttributes == 0) {
+            wprintf(L"none");
+        } else {
+            wchar_t wszReply[4 * kMaxConsoleFactBytes + 1];
+            FormatEscapedBytes(facts.abDeviceAttributes, facts.cbDeviceAttributes, wszReply);
+            wprintf(L"%ls", wszReply);
+        }
+        const wchar_t *pszWin32 = ModeStateName(facts.dwWin32InputMode);
+        wprintf(L" win32-input-mode=%ls", pszWin32 != nullptr ? pszWin32 : L"no-answer");
+        if (facts.uReports & kConsoleReportKittyKeyboard)
+            WriteBits(L"kitty-flags", facts.dwKittyFlags, 2, kKittyFlagBits, kKittyFlagBitCount);
+    }
+    wprintf(L" reports=");
+    const wchar_t *pszSeparator = L"";
+    for (size_t i = 0; i < kConsoleReportBitCount; i++) {
+        if (facts.uReports & kConsoleReportBits[i].dwBit) {
+            wprintf(L"%ls%ls", pszSeparator, kConsoleReportBits[i].pszName);
+            pszSeparator = L"|";
+        }
+    }
+    if (pszSeparator[0] == L'\0')
+        wprintf(L"none");
+}
+
+} // namespace
+
 void WriteDetailStart(const RunStart &start)
 {
     wprintf(L"Mode 0x%08x granted  console=", static_cast<unsigned>(start.dwMode));
@@ -152,6 +186,8 @@ void WriteDetailStart(const RunStart &start)
         wprintf(L" term=");
         WriteNarrowText(start.console.pszTerm);
     }
+    if (IsTerminal(start.console))
+        WriteTerminalGranted(start.console);
     wprintf(L" t=%.3f\n", start.msSinceStart);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "console/input_facts.h"
+
 namespace {
 
 struct KeyName {
@@ -70,6 +72,29 @@ const wchar_t *ControlCharName(WCHAR wch)
     if (wch == 0x7f)
         return L"DEL";
     return nullptr;
+}
+
+// The kitty keyboard protocol's flag bits, from 1 up.
+const BitName kKittyFlagBits[] = {
+    {0x01, L"DISAMBIGUATE"},        {0x02, L"EVENT_TYPES"},     {0x04, L"ALTERNATE_KEYS"},
+    {0x08, L"ALL_KEYS_AS_ESCAPES"}, {0x10, L"ASSOCIATED_TEXT"},
+};
+const size_t kKittyFlagBitCount = sizeof kKittyFlagBits / sizeof kKittyFlagBits[0];
+
+const BitName kConsoleReportBits[] = {
+    {kConsoleReportMouse, L"mouse"},
+    {kConsoleReportFocus, L"focus"},
+    {kConsoleReportPaste, L"paste"},
+    {kConsoleReportWin32Input, L"win32-input-mode"},
+    {kConsoleReportKittyKeyboard, L"kitty-keyboard"},
+};
+const size_t kConsoleReportBitCount = sizeof kConsoleReportBits / sizeof kConsoleReportBits[0];
+
+const wchar_t *ModeStateName(DWORD dwState)
+{
+    static const wchar_t *const kNames[] = {L"not-recognized", L"set", L"reset", L"permanently-set",
+                                            L"permanently-reset"};
+    return dwState < sizeof kNames / sizeof kNames[0] ? kNames[dwState] : nullptr;
 }
 
 #ifdef TAMSEL_REPORT_MOUSE

@@ -25,6 +25,16 @@ bool GetVirtualKeyName(WORD wVirtualKey, wchar_t *pwszName);
 // for any other unit.
 const wchar_t *ControlCharName(WCHAR wch);
 
+// The kitty keyboard flags a terminal granted, and the reports it has on
+// (kConsoleReport*), by the names the views give them.
+extern const BitName kKittyFlagBits[];
+extern const size_t kKittyFlagBitCount;
+extern const BitName kConsoleReportBits[];
+extern const size_t kConsoleReportBitCount;
+
+// The name of a DECRQM reply's state word, or nullptr for a word it never has.
+const wchar_t *ModeStateName(DWORD dwState);
+
 #ifdef TAMSEL_REPORT_MOUSE
 // The bits of dwButtonState's low word and of dwEventFlags.
 extern const BitName kButtonStateBits[];

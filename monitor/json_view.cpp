@@ -1,6 +1,7 @@
 #include <cwchar>
 
 #include "monitor/event_reports.h"
+#include "monitor/field_names.h"
 #include "monitor/record_views.h"
 #include "monitor/view_dispatch.h"
 #include "monitor/view_text.h"
@@ -29,7 +30,7 @@ void WriteFactsAndEnd(const RecordPlace &place)
     }
     if (pFacts != nullptr && pFacts->fFromBytes) {
         wchar_t wszHex[kMaxRecordFactHex];
-        FormatFactBytes(*pFacts, wszHex);
+        FormatHexBytes(pFacts->abBytes, FactByteCount(*pFacts), wszHex);
         wprintf(L",\"bytes\":\"%ls\"%ls,\"synthesized\":%ls", wszHex,
                 pFacts->fBytesCut ? L",\"bytes_cut\":true" : L"", pFacts->fSynthesized ? L"true" : L"false");
     }
@@ -126,10 +127,36 @@ void WriteJsonStart(const RunStart &start)
             L"\"kind\":",
             L"" TAMSEL_VERSION_TEXT, static_cast<unsigned>(start.dwOldMode),
             static_cast<unsigned>(start.dwMode));
-    WriteJsonNarrowString(start.console.pszKind);
-    if (start.console.pszTerm != nullptr) {
+    const ConsoleFacts &facts = start.console;
+    WriteJsonNarrowString(facts.pszKind);
+    if (facts.pszTerm != nullptr) {
         wprintf(L",\"term\":");
-        WriteJsonNarrowString(start.console.pszTerm);
+        WriteJsonNarrowString(facts.pszTerm);
+    }
+    if (IsTerminal(facts)) {
+        wprintf(L",\"asked\":%ls,\"device_attributes\":", facts.fAsked ? L"true" : L"false");
+        if (facts.cbDeviceAttributes == 0)
+            wprintf(L"null");
+        else
+            WriteJsonByteString(facts.abDeviceAttributes, facts.cbDeviceAttributes);
+        const wchar_t *pszWin32 = ModeStateName(facts.dwWin32InputMode);
+        if (pszWin32 != nullptr)
+            wprintf(L",\"win32_input_mode\":\"%ls\"", pszWin32);
+        else
+            wprintf(L",\"win32_input_mode\":null");
+        if (facts.uReports & kConsoleReportKittyKeyboard)
+            wprintf(L",\"kitty_flags\":%u", static_cast<unsigned>(facts.dwKittyFlags));
+        else
+            wprintf(L",\"kitty_flags\":null");
+        wprintf(L",\"reports\":[");
+        const wchar_t *pszSeparator = L"";
+        for (size_t i = 0; i < kConsoleReportBitCount; i++) {
+            if (facts.uReports & kConsoleReportBits[i].dwBit) {
+                wprintf(L"%ls\"%ls\"", pszSeparator, kConsoleReportBits[i].pszName);
+                pszSeparator = L",";
+            }
+        }
+        wprintf(L"]");
     }
     wprintf(L"}}\n");
 }

@@ -1,6 +1,7 @@
 #include "monitor/view_text.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 void WriteWithoutLineFeed(const wchar_t *pszText)
@@ -50,30 +51,34 @@ void WriteJsonString(const wchar_t *pszText, bool fDropLineFeed)
 
 void WriteJsonNarrowString(const char *pszText)
 {
+    WriteJsonByteString(reinterpret_cast<const BYTE *>(pszText), strlen(pszText));
+}
+
+void WriteJsonByteString(const BYTE *pb, size_t cb)
+{
     putwchar(L'"');
-    for (const char *pch = pszText; *pch != '\0'; pch++) {
-        const unsigned char ch = static_cast<unsigned char>(*pch);
+    for (size_t i = 0; i < cb; i++) {
         // Bytes beyond ASCII are not decoded: they stand as '?'.
-        WriteJsonChar(ch < 0x80 ? ch : '?');
+        WriteJsonChar(pb[i] < 0x80 ? pb[i] : '?');
     }
     putwchar(L'"');
 }
 
-void FormatFactBytes(const InputRecordFacts &facts, wchar_t (&wszHex)[kMaxRecordFactHex])
+void FormatHexBytes(const BYTE *pb, size_t cb, wchar_t *pwszHex)
 {
     size_t cch = 0;
-    for (size_t i = 0; i < facts.cbBytes && i < kMaxRecordFactBytes; i++) {
-        wszHex[cch++] = kHexDigits[facts.abBytes[i] >> 4];
-        wszHex[cch++] = kHexDigits[facts.abBytes[i] & 0xf];
+    for (size_t i = 0; i < cb; i++) {
+        pwszHex[cch++] = kHexDigits[pb[i] >> 4];
+        pwszHex[cch++] = kHexDigits[pb[i] & 0xf];
     }
-    wszHex[cch] = L'\0';
+    pwszHex[cch] = L'\0';
 }
 
-void FormatFactBytesEscaped(const InputRecordFacts &facts, wchar_t (&wszText)[kMaxRecordFactEscaped])
+void FormatEscapedBytes(const BYTE *pb, size_t cb, wchar_t *pwszText)
 {
     size_t cch = 0;
-    for (size_t i = 0; i < facts.cbBytes && i < kMaxRecordFactBytes; i++) {
-        const BYTE b = facts.abBytes[i];
+    for (size_t i = 0; i < cb; i++) {
+        const BYTE b = pb[i];
         wchar_t wchEscape = 0;
         switch (b) {
         case 0x1b:
@@ -95,16 +100,16 @@ void FormatFactBytesEscaped(const InputRecordFacts &facts, wchar_t (&wszText)[kM
             break;
         }
         if (wchEscape != 0) {
-            wszText[cch++] = L'\\';
-            wszText[cch++] = wchEscape;
+            pwszText[cch++] = L'\\';
+            pwszText[cch++] = wchEscape;
         } else if (b > 0x20 && b < 0x7f) {
-            wszText[cch++] = static_cast<wchar_t>(b);
+            pwszText[cch++] = static_cast<wchar_t>(b);
         } else {
-            wszText[cch++] = L'\\';
-            wszText[cch++] = L'x';
-            wszText[cch++] = kHexDigits[b >> 4];
-            wszText[cch++] = kHexDigits[b & 0xf];
+            pwszText[cch++] = L'\\';
+            pwszText[cch++] = L'x';
+            pwszText[cch++] = kHexDigits[b >> 4];
+            pwszText[cch++] = kHexDigits[b & 0xf];
         }
     }
-    wszText[cch] = L'\0';
+    pwszText[cch] = L'\0';
 }

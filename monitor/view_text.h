@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "console/input_facts.h"
 
@@ -17,15 +18,28 @@ void WriteNarrowText(const char *pszText);
 // left out when fDropLineFeed) or of a narrow one.
 void WriteJsonString(const wchar_t *pszText, bool fDropLineFeed);
 void WriteJsonNarrowString(const char *pszText);
+void WriteJsonByteString(const BYTE *pb, size_t cb);
 
-// The record's bytes as lowercase hex digits, at most kMaxRecordFactBytes of
-// them, into wszHex: built in place so that a view writes them in one call.
+// Bytes as lowercase hex digits into pwszHex, which has room for 2 * cb + 1:
+// built in place so that a view writes them in one call.
+void FormatHexBytes(const BYTE *pb, size_t cb, wchar_t *pwszHex);
 constexpr size_t kMaxRecordFactHex = 2 * kMaxRecordFactBytes + 1;
-void FormatFactBytes(const InputRecordFacts &facts, wchar_t (&wszHex)[kMaxRecordFactHex]);
 
-// The record's bytes as a person reads them in a bug report: ESC as \e,
-// carriage return, line feed and tab as \r \n \t, a backslash doubled, the
-// other printable ASCII as it is, and every other byte (a space included,
-// so that the value stays one word) as \xNN.
+// Bytes as a person reads them in a bug report, into pwszText, which has
+// room for 4 * cb + 1: ESC as \e, carriage return, line feed and tab as \r
+// \n \t, a backslash doubled, the other printable ASCII as it is, and every
+// other byte (a space included, so that the value stays one word) as \xNN.
+void FormatEscapedBytes(const BYTE *pb, size_t cb, wchar_t *pwszText);
 constexpr size_t kMaxRecordFactEscaped = 4 * kMaxRecordFactBytes + 1;
-void FormatFactBytesEscaped(const InputRecordFacts &facts, wchar_t (&wszText)[kMaxRecordFactEscaped]);
+
+// How many of a record's bytes were kept.
+inline size_t FactByteCount(const InputRecordFacts &facts)
+{
+    return facts.cbBytes < kMaxRecordFactBytes ? facts.cbBytes : kMaxRecordFactBytes;
+}
+
+// Whether the facts are a terminal's, with its answers and reports.
+inline bool IsTerminal(const ConsoleFacts &facts)
+{
+    return facts.pszKind != nullptr && strcmp(facts.pszKind, "terminal") == 0;
+}

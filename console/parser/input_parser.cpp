@@ -97,12 +97,16 @@ bool ContinueDiscarding(InputParserState *pState, const uint8_t *pbInput, size_t
     return true;
 }
 
-void NoteReply(InputParserState *pState, const TerminalReply &reply)
+// pbReply: the reply's cbReply bytes, from its ESC on.
+void NoteReply(InputParserState *pState, const TerminalReply &reply, const uint8_t *pbReply, size_t cbReply)
 {
     TerminalReplies &replies = pState->replies;
     switch (reply.kind) {
     case ReplyKind::kDeviceAttributes:
         replies.fDeviceAttributes = true;
+        replies.cbDeviceAttributes =
+            static_cast<uint8_t>(cbReply < kMaxDeviceAttributesBytes ? cbReply : kMaxDeviceAttributesBytes);
+        memcpy(replies.abDeviceAttributes, pbReply, replies.cbDeviceAttributes);
         break;
     case ReplyKind::kKeyboardFlags:
         replies.fKeyboardFlags = true;
@@ -119,8 +123,8 @@ void NoteReply(InputParserState *pState, const TerminalReply &reply)
     }
 }
 
-ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decoded, uint32_t msNow,
-                         INPUT_RECORD *pirOut)
+ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decoded, const uint8_t *pbSequence,
+                         uint32_t msNow, INPUT_RECORD *pirOut)
 {
     switch (decoded.kind) {
     case SequenceKind::kKey:
@@ -138,7 +142,7 @@ ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decode
     case SequenceKind::kNoRecords:
         return MakeResult(ParseStatus::kComplete, decoded.cb, 0);
     case SequenceKind::kReply:
-        NoteReply(pState, decoded.reply);
+        NoteReply(pState, decoded.reply, pbSequence, decoded.cb);
         return MakeResult(ParseStatus::kComplete, decoded.cb, 0);
     case SequenceKind::kPasteMarker:
         pState->fPasteOpen = decoded.fPasteStart;
@@ -178,7 +182,7 @@ ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decode
     }
     const DecodedSequence decoded =
         DecodeSequence(frame, pbInput, cbInput, fNoMoreBytes, pState->uKeyboardFlags);
-    return EmitSequence(pState, decoded, msNow, pirOut);
+    return EmitSequence(pState, decoded, pbInput, msNow, pirOut);
 }
 
 // ESC ESC: Alt+Esc, or an ESC before a key sequence (rxvt's Alt+arrow).

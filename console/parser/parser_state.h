@@ -3,6 +3,7 @@
 // whether a bracketed paste is under way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "console/console_api.h"
@@ -28,11 +29,19 @@ constexpr uint32_t kModePermanentlyReset = 4;
 // win32-input-mode's number for DECSET and DECRQM.
 constexpr uint32_t kWin32InputMode = 9001;
 
+// Most bytes of a device attributes reply kept to be shown; a longer one is
+// kept up to there.
+constexpr size_t kMaxDeviceAttributesBytes = 48;
+
 // What the terminal answered to the layer's questions, in the order the
 // replies came in the stream. The parser only notes them; the layer reads
 // and clears them.
 struct TerminalReplies {
-    bool fDeviceAttributes;   // a primary device attributes reply: the last of any answers
+    bool fDeviceAttributes; // a primary device attributes reply: the last of any answers
+    // The reply as it came ("ESC [ ? 62 ; 22 c"), or its first bytes: it
+    // says which terminal answered.
+    uint8_t cbDeviceAttributes;
+    uint8_t abDeviceAttributes[kMaxDeviceAttributesBytes];
     bool fKeyboardFlags;      // a kitty keyboard flags reply, with
     uint32_t uKeyboardFlags;  // its flags
     bool fWin32InputMode;     // a DECRQM reply for win32-input-mode, with

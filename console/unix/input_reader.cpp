@@ -10,7 +10,9 @@
 #include "console/parser/input_parser.h"
 #include "console/parser/reader_buffer.h"
 #include "console/unix/input_queue.h"
+#include "console/unix/input_mode.h"
 #include "console/unix/job_control.h"
+#include "console/unix/keyboard_detection.h"
 #include "console/unix/keyboard_protocol.h"
 #include "console/unix/monotonic_clock.h"
 #include "console/unix/record_queue.h"
@@ -134,77 +136,165 @@ void GetLastReadFacts(DWORD iRecord, InputRecordFacts *pFacts)
     *pFacts = iRecord < cLastReadFacts ? aLastReadFacts[iRecord] : InputRecordFacts{};
 }
 
+namespace {
+
+void ReadyParser()
+{
+    if (fParserReady)
+        return;
+    InitInputParser(&parserState);
+    ClearReaderBuffer(&buffer);
+    ClearRecordQueue(&queue);
+    fParserReady = true;
+}
+
+enum class ReaderPass {
+    kReached, // what the pass ran for has come about
+    kEnded,   // the input has ended and every byte was parsed
+    kWaited,  // more may have come: look again
+};
+
+// What a pass of the reader runs for: whether it has come about, asked once
+// the bytes that came are parsed and their answers handed over, and how long
+// at most to wait for it then (-1: no bound).
+struct ReaderGoal {
+    bool (*pfnReached)();
+    int (*pfnMsLeft)();
+};
+
+bool IsRecordQueued()
+{
+    return queue.cRecords > 0;
+}
+
+int NoBound()
+{
+    return -1;
+}
+
+// When the first answers were in with the kitty flags pushed on their
+// strength, their read-back not yet: -1 until then.
+int64_t msReadBackAwaited = -1;
+
+int ReadBackMsLeft()
+{
+    if (msReadBackAwaited < 0)
+        return -1;
+    const int64_t msLeft = kDetectWaitMs - (MonotonicMs() - msReadBackAwaited);
+    return msLeft > 0 ? static_cast<int>(msLeft) : 0;
+}
+
+// The read-back is the one flags reply after the first answers were handed
+// over (they were cleared then).
+bool AreFirstAnswersIn()
+{
+    if (AreKeyboardRepliesAwaited())
+        return false;
+    if (!(TrackingOn() & kTrackKittyKeyboard) || parserState.replies.fKeyboardFlags)
+        return true;
+    if (msReadBackAwaited < 0)
+        msReadBackAwaited = MonotonicMs();
+    return ReadBackMsLeft() == 0;
+}
+
+// One pass of the reader: parses what has come, then, unless that reached
+// the goal, waits for more bytes or for the first of the parser's, the
+// answers' and the goal's waits to end.
+ReaderPass RunReaderPass(int fd, const ReaderGoal &goal)
+{
+    HandleSignalEvents();
+    ParseBufferedBytes(false);
+    HandOverTerminalReplies();
+    size_t cbUnparsed;
+    const uint8_t *pbUnparsed = BufferedBytes(buffer, &cbUnparsed);
+    NoteReaderInput(&parserState, pbUnparsed, cbUnparsed);
+    if (goal.pfnReached())
+        return ReaderPass::kReached;
+    if (fInputEnded) {
+        if (buffer.cbBuffered == 0)
+            return ReaderPass::kEnded;
+        ParseBufferedBytes(true);
+        return ReaderPass::kWaited;
+    }
+
+    int msWait = goal.pfnMsLeft();
+    const InputWait wait = BufferedInputWait(buffer, parserState);
+    if (wait != InputWait::kNone) {
+        // The buffered bytes start an input that is not complete yet, or
+        // an input whose bytes were all taken has not ended.
+        const int msLimit = wait == InputWait::kEscape ? kEscapeWaitMs : kSequenceWaitMs;
+        const uint32_t msWaited = ReaderNowMs() - buffer.msLastRead;
+        if (IsReaderBufferFull(buffer) || msWaited >= static_cast<uint32_t>(msLimit)) {
+            DecidePendingInput();
+            return ReaderPass::kWaited;
+        }
+        if (msWait < 0 || msWait > msLimit - static_cast<int>(msWaited))
+            msWait = msLimit - static_cast<int>(msWaited);
+    }
+    if (IsWindowSizePolled() && (msWait < 0 || msWait > kWindowSizePollMs))
+        msWait = kWindowSizePollMs;
+    const bool fAwaitingReplies = AreKeyboardRepliesAwaited();
+    if (fAwaitingReplies && (msWait < 0 || msWait > KeyboardRepliesMsLeft()))
+        msWait = KeyboardRepliesMsLeft();
+
+    pollfd apfd[2] = {{fd, POLLIN, 0}, {SignalWakeupFd(), POLLIN, 0}};
+    const nfds_t cfd = apfd[1].fd >= 0 ? 2 : 1;
+    const int cReady = poll(apfd, cfd, msWait);
+    if (cReady < 0)
+        return errno == EINTR || errno == EAGAIN ? ReaderPass::kWaited : ReaderPass::kEnded;
+    if (cReady == 0) {
+        // The answers' wait is over once its time is up and nothing more
+        // has come: what the terminal had sent by then was read first.
+        if (fAwaitingReplies && KeyboardRepliesMsLeft() == 0)
+            TakeKeyboardReplies(nullptr);
+        return ReaderPass::kWaited; // the other waits are decided above, against the clock
+    }
+    if (apfd[0].revents & POLLNVAL)
+        fInputEnded = true;
+    else if (apfd[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        const size_t cbBefore = buffer.cbBuffered;
+        ReadTerminalBytes(fd);
+        // A hang-up that leaves nothing to read is the end.
+        if (buffer.cbBuffered == cbBefore && (apfd[0].revents & (POLLHUP | POLLERR)))
+            fInputEnded = true;
+    }
+    return ReaderPass::kWaited;
+}
+
+} // namespace
+
 bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
 {
-    if (!fParserReady) {
-        InitInputParser(&parserState);
-        ClearReaderBuffer(&buffer);
-        ClearRecordQueue(&queue);
-        fParserReady = true;
-    }
+    ReadyParser();
     const int fd = ConsoleTerminalFd();
     for (;;) {
-        HandleSignalEvents();
-        ParseBufferedBytes(false);
-        HandOverTerminalReplies();
-        size_t cbUnparsed;
-        const uint8_t *pbUnparsed = BufferedBytes(buffer, &cbUnparsed);
-        NoteReaderInput(&parserState, pbUnparsed, cbUnparsed);
-        if (queue.cRecords > 0) {
+        switch (RunReaderPass(fd, {IsRecordQueued, NoBound})) {
+        case ReaderPass::kReached:
             cLastReadFacts = TakeRecords(
                 &queue, pirOut, cMax < kRecordQueueCapacity ? cMax : kRecordQueueCapacity, aLastReadFacts);
             *pcRead = static_cast<DWORD>(cLastReadFacts);
             return true;
-        }
-        if (fInputEnded) {
-            if (buffer.cbBuffered == 0)
-                return false;
-            ParseBufferedBytes(true);
-            continue;
-        }
-
-        int msWait = -1;
-        const InputWait wait = BufferedInputWait(buffer, parserState);
-        if (wait != InputWait::kNone) {
-            // The buffered bytes start an input that is not complete yet, or
-            // an input whose bytes were all taken has not ended.
-            const int msLimit = wait == InputWait::kEscape ? kEscapeWaitMs : kSequenceWaitMs;
-            const uint32_t msWaited = ReaderNowMs() - buffer.msLastRead;
-            if (IsReaderBufferFull(buffer) || msWaited >= static_cast<uint32_t>(msLimit)) {
-                DecidePendingInput();
-                continue;
-            }
-            msWait = msLimit - static_cast<int>(msWaited);
-        }
-        if (IsWindowSizePolled() && (msWait < 0 || msWait > kWindowSizePollMs))
-            msWait = kWindowSizePollMs;
-        const bool fAwaitingReplies = AreKeyboardRepliesAwaited();
-        if (fAwaitingReplies && (msWait < 0 || msWait > KeyboardRepliesMsLeft()))
-            msWait = KeyboardRepliesMsLeft();
-
-        pollfd apfd[2] = {{fd, POLLIN, 0}, {SignalWakeupFd(), POLLIN, 0}};
-        const nfds_t cfd = apfd[1].fd >= 0 ? 2 : 1;
-        const int cReady = poll(apfd, cfd, msWait);
-        if (cReady < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
+        case ReaderPass::kEnded:
             return false;
-        }
-        if (cReady == 0) {
-            // The answers' wait is over once its time is up and nothing more
-            // has come: what the terminal had sent by then was read first.
-            if (fAwaitingReplies && KeyboardRepliesMsLeft() == 0)
-                TakeKeyboardReplies(nullptr);
-            continue; // the other waits are decided above, against the clock
-        }
-        if (apfd[0].revents & POLLNVAL)
-            fInputEnded = true;
-        else if (apfd[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const size_t cbBefore = buffer.cbBuffered;
-            ReadTerminalBytes(fd);
-            // A hang-up that leaves nothing to read is the end.
-            if (buffer.cbBuffered == cbBefore && (apfd[0].revents & (POLLHUP | POLLERR)))
-                fInputEnded = true;
+        case ReaderPass::kWaited:
+            break;
         }
     }
+}
+
+void AwaitFirstAnswers()
+{
+    ReadyParser();
+    const int fd = ConsoleTerminalFd();
+    // A buffer full of input that waits for room in the queue: the reads go
+    // on with what is known.
+    while (!IsReaderBufferFull(buffer)) {
+        if (RunReaderPass(fd, {AreFirstAnswersIn, ReadBackMsLeft}) != ReaderPass::kWaited)
+            return;
+    }
+}
+
+uint32_t KeyboardFlagsInForce()
+{
+    return parserState.uKeyboardFlags;
 }

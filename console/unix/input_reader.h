@@ -29,6 +29,14 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead);
 // views that show them pay for them. Only while no record is queued, so that
 // no record is handed out with facts it was not given.
 void KeepRecordFacts();
+// Reads, parses and queues, as ReadInputRecords does but handing nothing
+// out, until the terminal's answers to the first questions are in and the
+// kitty flags pushed on their strength were read back, or the wait for
+// either is over, or the input ends.
+void AwaitFirstAnswers();
+// The kitty keyboard flags the keys are read in: the terminal's last flags
+// reply since they were pushed.
+uint32_t KeyboardFlagsInForce();
 // The facts of record iRecord of the last ReadInputRecords; nothing known
 // for an index it did not fill.
 void GetLastReadFacts(DWORD iRecord, InputRecordFacts *pFacts);

@@ -19,6 +19,8 @@ int64_t msQuestionsAsked = 0;        // written before fRepliesAwaited is set
 
 bool fQuestionsAsked = false; // once a run
 unsigned uTrackKeyboard = 0;  // the keyboard protocol the answers allow (kTrackKeyboard bits)
+bool fFirstReplies = false;   // repliesFirst holds the first answers
+TerminalReplies repliesFirst;
 
 } // namespace
 
@@ -59,8 +61,13 @@ void TakeKeyboardReplies(const TerminalReplies *pReplies)
     BlockConsoleSignals(&setOld);
     if (fRepliesAwaited) {
         fRepliesAwaited = 0;
-        if (pReplies != nullptr)
+        if (pReplies != nullptr) {
             fAnswersDeviceAttributes = 1;
+            if (!fFirstReplies) {
+                repliesFirst = *pReplies;
+                fFirstReplies = true;
+            }
+        }
         uTrackKeyboard = pReplies != nullptr ? KeyboardTrackingForReplies(*pReplies) : 0;
         // Focus reports are on exactly while the run's raw mode is in force;
         // otherwise the keyboard protocol goes on with the rest, later.
@@ -68,6 +75,13 @@ void TakeKeyboardReplies(const TerminalReplies *pReplies)
             SetTracking(TrackingWanted(RunInputMode()), setOld);
     }
     RestoreSignalMask(setOld);
+}
+
+bool GetFirstTerminalReplies(TerminalReplies *pReplies)
+{
+    if (fFirstReplies)
+        *pReplies = repliesFirst;
+    return fFirstReplies;
 }
 
 void StopAwaitingKeyboardReplies()

@@ -27,6 +27,10 @@ int KeyboardRepliesMsLeft();
 // not come in time. Turns on what they allow: at once while the run's mode is
 // in force, otherwise when it goes on again. Once a run.
 void TakeKeyboardReplies(const TerminalReplies *pReplies);
+// The answers to the first questions as they came, for the record views;
+// false while none came (not yet, or never in time).
+bool GetFirstTerminalReplies(TerminalReplies *pReplies);
+
 // The answers came in an ending's drain or never will: none is awaited past
 // an ending, nor after a continue. Where they were still awaited and came
 // in the drain (a stop within their wait), they are asked for again once the

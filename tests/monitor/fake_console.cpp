@@ -94,7 +94,7 @@ void WINAPI FakeExitProcess(UINT uExitCode)
 // changes nothing.
 void FakeGetConsoleFacts(HANDLE, ConsoleFacts *pFacts)
 {
-    *pFacts = {pScript->pszConsoleKind, pScript->pszTerm};
+    *pFacts = pScript->console;
 }
 
 void FakeGetInputRecordFacts(HANDLE, DWORD iRecord, InputRecordFacts *pFacts)
@@ -106,7 +106,7 @@ void FakeGetInputRecordFacts(HANDLE, DWORD iRecord, InputRecordFacts *pFacts)
     if (iRead < static_cast<int>(pScript->facts.size()) && iRecord < pScript->facts[iRead].size())
         *pFacts = pScript->facts[iRead][iRecord];
     else
-        pFacts->pszVia = pScript->pszConsoleKind;
+        pFacts->pszVia = pScript->console.pszKind;
 }
 
 // A clock that moves a millisecond and a half a read.

@@ -42,8 +42,7 @@ struct FakeConsoleScript {
     bool fStdoutWritable = true;
     // What the facts beside the records say: the console's, and per read the
     // facts of its records; a record without an entry says only the kind.
-    const char *pszConsoleKind = "console";
-    const char *pszTerm = nullptr;
+    ConsoleFacts console = {"console", nullptr, false, 0, {}, 0, 0, 0};
     std::vector<std::vector<InputRecordFacts>> facts;
 };
 

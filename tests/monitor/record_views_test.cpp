@@ -1,6 +1,7 @@
 // The detail and JSON views of single records, as exact text. Built twice:
 // with the mouse reporter (tamsel) and without it (tamsel_nomouse).
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -287,26 +288,86 @@ TEST(RecordViews, CountsOfEachKind)
     }
 }
 
+// A terminal's facts: TERM, whether it was asked, its device attributes
+// reply, its word on win32-input-mode, the reports on and the kitty flags.
+static ConsoleFacts TerminalFacts(const char *pszTerm, bool fAsked, const char *pszReply, DWORD dwWin32,
+                                  unsigned uReports, DWORD dwKittyFlags)
+{
+    ConsoleFacts facts = {};
+    facts.pszKind = "terminal";
+    facts.pszTerm = pszTerm;
+    facts.fAsked = fAsked;
+    facts.cbDeviceAttributes = static_cast<BYTE>(strlen(pszReply));
+    memcpy(facts.abDeviceAttributes, pszReply, facts.cbDeviceAttributes);
+    facts.dwWin32InputMode = dwWin32;
+    facts.uReports = uReports;
+    facts.dwKittyFlags = dwKittyFlags;
+    return facts;
+}
+
 TEST(RecordViews, StartAndEndLines)
 {
+    constexpr unsigned kMouseFocusPaste = kConsoleReportMouse | kConsoleReportFocus | kConsoleReportPaste;
+    ConsoleFacts console = {};
+    console.pszKind = "console";
     const RunStart kStarts[] = {
-        {0x7, 0x18, {"terminal", "xterm-256color"}, 1.5},
-        {0x1f7, 0x8, {"console", nullptr}, 0.25},
-        {0, 0x18, {"terminal", "a \"b\"\x01\xc3\xa9"}, 0},
+        // kitty: the flags pushed, read back as fewer.
+        {0x7, 0x18,
+         TerminalFacts("xterm-kitty", true, "\x1b[?62;c", 0, kMouseFocusPaste | kConsoleReportKittyKeyboard,
+                       0x1b),
+         1.5},
+        // win32-input-mode known and off: the layer turned it on.
+        {0x7, 0x18,
+         TerminalFacts("xterm-256color", true, "\x1b[?61;4c", 2, kMouseFocusPaste | kConsoleReportWin32Input,
+                       0),
+         2},
+        // Asked, and nothing came in time.
+        {0x7, 0x18, TerminalFacts("xterm", true, "", kWin32InputModeNoAnswer, kMouseFocusPaste, 0), 1000.125},
+        // TERM=dumb: nothing asked, nothing on.
+        {0x7, 0x18, TerminalFacts("dumb", false, "", kWin32InputModeNoAnswer, 0, 0), 0},
+        {0x1f7, 0x8, console, 0.25},
+        {0, 0x18,
+         TerminalFacts("a \"b\"\x01\xc3\xa9", true,
+                       "\x1b[?1;\x80"
+                       "c",
+                       9, 0, 0),
+         0},
     };
     const char *const kDetail[] = {
-        "Mode 0x00000018 granted  console=terminal term=xterm-256color t=1.500\n",
+        "Mode 0x00000018 granted  console=terminal term=xterm-kitty da=\\e[?62;c "
+        "win32-input-mode=not-recognized "
+        "kitty-flags=0x1b(DISAMBIGUATE|EVENT_TYPES|ALL_KEYS_AS_ESCAPES|ASSOCIATED_TEXT) "
+        "reports=mouse|focus|paste|kitty-keyboard t=1.500\n",
+        "Mode 0x00000018 granted  console=terminal term=xterm-256color da=\\e[?61;4c win32-input-mode=reset "
+        "reports=mouse|focus|paste|win32-input-mode t=2.000\n",
+        "Mode 0x00000018 granted  console=terminal term=xterm da=none win32-input-mode=no-answer "
+        "reports=mouse|focus|paste t=1000.125\n",
+        "Mode 0x00000018 granted  console=terminal term=dumb reports=none t=0.000\n",
         "Mode 0x00000008 granted  console=console t=0.250\n",
-        "Mode 0x00000018 granted  console=terminal term=a \"b\"??? t=0.000\n",
+        "Mode 0x00000018 granted  console=terminal term=a \"b\"??? da=\\e[?1;\\x80c "
+        "win32-input-mode=no-answer "
+        "reports=none t=0.000\n",
     };
-    const char *const kJson[] = {
-        "{\"type\":\"start\",\"version\":\"" TAMSEL_TEST_VERSION "\",\"schema\":1,\"old_mode\":7,\"mode\":24,"
-        "\"terminal\":{\"kind\":\"terminal\",\"term\":\"xterm-256color\"}}\n",
-        "{\"type\":\"start\",\"version\":\"" TAMSEL_TEST_VERSION
-        "\",\"schema\":1,\"old_mode\":503,\"mode\":8,"
-        "\"terminal\":{\"kind\":\"console\"}}\n",
-        "{\"type\":\"start\",\"version\":\"" TAMSEL_TEST_VERSION "\",\"schema\":1,\"old_mode\":0,\"mode\":24,"
-        "\"terminal\":{\"kind\":\"terminal\",\"term\":\"a \\\"b\\\"\\u0001??\"}}\n",
+    const std::string kHead = "{\"type\":\"start\",\"version\":\"" TAMSEL_TEST_VERSION "\",\"schema\":1,";
+    const std::string kJson[] = {
+        kHead +
+            "\"old_mode\":7,\"mode\":24,\"terminal\":{\"kind\":\"terminal\",\"term\":\"xterm-kitty\","
+            "\"asked\":true,\"device_attributes\":\"\\u001b[?62;c\",\"win32_input_mode\":\"not-recognized\","
+            "\"kitty_flags\":27,\"reports\":[\"mouse\",\"focus\",\"paste\",\"kitty-keyboard\"]}}\n",
+        kHead + "\"old_mode\":7,\"mode\":24,\"terminal\":{\"kind\":\"terminal\",\"term\":\"xterm-256color\","
+                "\"asked\":true,\"device_attributes\":\"\\u001b[?61;4c\",\"win32_input_mode\":\"reset\","
+                "\"kitty_flags\":null,\"reports\":[\"mouse\",\"focus\",\"paste\",\"win32-input-mode\"]}}\n",
+        kHead + "\"old_mode\":7,\"mode\":24,\"terminal\":{\"kind\":\"terminal\",\"term\":\"xterm\","
+                "\"asked\":true,\"device_attributes\":null,\"win32_input_mode\":null,"
+                "\"kitty_flags\":null,\"reports\":[\"mouse\",\"focus\",\"paste\"]}}\n",
+        kHead + "\"old_mode\":7,\"mode\":24,\"terminal\":{\"kind\":\"terminal\",\"term\":\"dumb\","
+                "\"asked\":false,\"device_attributes\":null,\"win32_input_mode\":null,"
+                "\"kitty_flags\":null,\"reports\":[]}}\n",
+        kHead + "\"old_mode\":503,\"mode\":8,\"terminal\":{\"kind\":\"console\"}}\n",
+        kHead + "\"old_mode\":0,\"mode\":24,\"terminal\":{\"kind\":\"terminal\",\"term\":\"a "
+                "\\\"b\\\"\\u0001??\","
+                "\"asked\":true,\"device_attributes\":\"\\u001b[?1;?c\",\"win32_input_mode\":null,"
+                "\"kitty_flags\":null,\"reports\":[]}}\n",
     };
     for (size_t i = 0; i < sizeof kStarts / sizeof kStarts[0]; i++) {
         BeginStdoutCapture();

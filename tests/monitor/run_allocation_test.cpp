@@ -170,7 +170,9 @@ void WINAPI FakeExitProcess(UINT uExitCode)
 }
 void FakeGetConsoleFacts(HANDLE, ConsoleFacts *pFacts)
 {
-    *pFacts = {"terminal", "xterm"};
+    *pFacts = {};
+    pFacts->pszKind = "terminal";
+    pFacts->pszTerm = "xterm";
 }
 double FakeReadConsoleClockMs()
 {

@@ -4,13 +4,14 @@ made up around what the terminal sent (synthesized)."""
 
 import json
 import os
+import re
 import signal
 import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from answering_terminal import AnsweringTerminal  # noqa: E402
+from answering_terminal import MODE_NOT_RECOGNIZED, MODE_RESET, AnsweringTerminal  # noqa: E402
 from pty_session import PtySession, set_window_size  # noqa: E402
 from unittest_main import main, program  # noqa: E402
 
@@ -82,11 +83,15 @@ def run_view(test, option, cases, terminal):
     session.wait_raw(b"\x1b[?1004h")
     if terminal is not None:
         session.pump_until(terminal.is_keyboard_on, what="the keyboard protocol on")
+    # A view starts reading once the terminal's answers are in (or their wait
+    # is over) and its start line is written.
+    session.pump_until(lambda: any(" granted  " in line or line.startswith('{"type":"start"')
+                                   for line in session.file_lines()), what="the start line")
     for data, _, _ in cases:
         if data == RESIZE:
-            before = len(session.file_lines())
             set_window_size(session.master, *RESIZE)
-            session.pump_until(lambda: len(session.file_lines()) > before, what="the size lines")
+            session.pump_until(lambda: any("cols=%d " % RESIZE[0] in line or '"cols":%d,' % RESIZE[0] in line
+                                           for line in session.file_lines()), what="the size lines")
         else:
             session.send_and_wait_read(data)
     # A last key, whose lines come after all the others: once they are
@@ -141,6 +146,65 @@ class RecordFactsTest(unittest.TestCase):
 
     def test_kitty_key_events_are_as_sent(self):
         self.check_views(KITTY_CASES, lambda: AnsweringTerminal(kitty=31))
+
+
+# What the start line says the terminal granted: (name, the terminal, TERM,
+# the detail line's fields after the kind, the JSON "terminal" object's).
+MOUSE_FOCUS_PASTE = ["mouse", "focus", "paste"]
+START_CASES = [
+    ("kitty flags, fewer granted than pushed", lambda: AnsweringTerminal(kitty=27, win32=MODE_NOT_RECOGNIZED),
+     "xterm-kitty",
+     "term=xterm-kitty da=\\e[?62;22c win32-input-mode=not-recognized "
+     "kitty-flags=0x1b(DISAMBIGUATE|EVENT_TYPES|ALL_KEYS_AS_ESCAPES|ASSOCIATED_TEXT) "
+     "reports=mouse|focus|paste|kitty-keyboard",
+     {"device_attributes": "\x1b[?62;22c", "win32_input_mode": "not-recognized", "kitty_flags": 27,
+      "reports": MOUSE_FOCUS_PASTE + ["kitty-keyboard"]}),
+    ("win32-input-mode known and off", lambda: AnsweringTerminal(win32=MODE_RESET), "xterm-256color",
+     "term=xterm-256color da=\\e[?62;22c win32-input-mode=reset reports=mouse|focus|paste|win32-input-mode",
+     {"device_attributes": "\x1b[?62;22c", "win32_input_mode": "reset", "kitty_flags": None,
+      "reports": MOUSE_FOCUS_PASTE + ["win32-input-mode"]}),
+    ("no answer at all", lambda: None, "xterm",
+     "term=xterm da=none win32-input-mode=no-answer reports=mouse|focus|paste",
+     {"device_attributes": None, "win32_input_mode": None, "kitty_flags": None, "reports": MOUSE_FOCUS_PASTE}),
+    ("nothing asked", lambda: None, "dumb", "term=dumb reports=none",
+     {"asked": False, "device_attributes": None, "reports": []}),
+]
+
+
+class StartFactsTest(unittest.TestCase):
+    def start_line(self, option, terminal, term):
+        """The start line of a run, and the lines of a key typed before the
+        terminal's answers came (the reads begin only after them)."""
+        session = PtySession([program("tamsel"), option], stdout="file", terminal=terminal, env={"TERM": term})
+        self.addCleanup(session.close)
+        session.wait_raw()
+        session.send(b"x")
+        session.pump_until(lambda: any("U+0078" in line or '"char":120' in line for line in session.file_lines()),
+                           what="the key's lines")
+        session.kill(signal.SIGTERM)
+        session.wait_end()
+        lines = session.file_lines()
+        start = lines[1] if option == "--detail" else lines[0]
+        keys = [line for line in lines if "U+0078" in line or '"char":120' in line]
+        return start, keys
+
+    def test_what_the_terminal_granted(self):
+        for name, terminal_maker, term, detail, granted in START_CASES:
+            with self.subTest(name):
+                start, keys = self.start_line("--detail", terminal_maker(), term)
+                self.assertRegex(start, r"^Mode 0x00000018 granted  console=terminal %s t=\d+\.\d{3}$"
+                                 % re.escape(detail))
+                self.assertEqual(len(keys), 2, keys)
+                self.assertTrue(all(line.endswith(" read=1") for line in keys), keys)
+
+                start, keys = self.start_line("--json", terminal_maker(), term)
+                obj = json.loads(start)
+                self.assertEqual(obj["type"], "start")
+                self.assertEqual(obj["terminal"]["kind"], "terminal")
+                self.assertEqual(obj["terminal"]["term"], term)
+                for key, value in granted.items():
+                    self.assertEqual(obj["terminal"][key], value, key)
+                self.assertEqual([json.loads(line)["read"] for line in keys], [1, 1])
 
 
 if __name__ == "__main__":

@@ -28,6 +28,11 @@ class ViewsTest(unittest.TestCase):
         session = PtySession(argv, stdout="file")
         self.addCleanup(session.close)
         session.wait_raw(b"\x1b[?1004h")
+        if option is not None:
+            # A view starts reading once the terminal's answers are in (or
+            # their wait is over) and its start line is written.
+            session.pump_until(lambda: any(" granted  " in line or line.startswith('{"type":"start"')
+                                           for line in session.file_lines()), what="the start line")
         # Each step waits for its read to be taken, so every view sees the
         # same reads.
         for data, size in STEPS[name]:
