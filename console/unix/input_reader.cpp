@@ -151,9 +151,13 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
         const uint8_t *pbUnparsed = BufferedBytes(buffer, &cbUnparsed);
         NoteReaderInput(&parserState, pbUnparsed, cbUnparsed);
         if (queue.cRecords > 0) {
-            cLastReadFacts = TakeRecords(
-                &queue, pirOut, cMax < kRecordQueueCapacity ? cMax : kRecordQueueCapacity, aLastReadFacts);
-            *pcRead = static_cast<DWORD>(cLastReadFacts);
+            // Facts no view asked for are not copied: the default view's
+            // read hands out its records alone.
+            const size_t cTaken =
+                TakeRecords(&queue, pirOut, cMax < kRecordQueueCapacity ? cMax : kRecordQueueCapacity,
+                            fKeepFacts ? aLastReadFacts : nullptr);
+            cLastReadFacts = fKeepFacts ? cTaken : 0;
+            *pcRead = static_cast<DWORD>(cTaken);
             return true;
         }
         if (fInputEnded) {
