@@ -38,11 +38,12 @@ void WriteFactsAndPlace(const RecordPlace &place)
     }
     if (pFacts != nullptr && pFacts->fFromBytes) {
         // One call for all of it: each wprintf call costs more than the
-        // few characters it writes.
-        wchar_t wszHex[kMaxRecordFactHex];
-        FormatFactBytes(*pFacts, wszHex);
-        wprintf(L" bytes=%ls%ls synthesized=%ls", wszHex, pFacts->fBytesCut ? L"..." : L"",
-                pFacts->fSynthesized ? L"yes" : L"no");
+        // few characters it writes. Only the records the console made up
+        // are marked: the others are as the terminal sent them.
+        wchar_t wszBytes[kMaxRecordFactEscaped];
+        FormatFactBytesEscaped(*pFacts, wszBytes);
+        wprintf(L" bytes=%ls%ls%ls", wszBytes, pFacts->fBytesCut ? L"..." : L"",
+                pFacts->fSynthesized ? L" synthesized" : L"");
     }
     wprintf(L" t=%.3f read=%d\n", place.msSinceStart, place.iRead);
 }

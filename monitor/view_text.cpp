@@ -21,6 +21,8 @@ void WriteNarrowText(const char *pszText)
 
 namespace {
 
+constexpr wchar_t kHexDigits[] = L"0123456789abcdef";
+
 void WriteJsonChar(unsigned ch)
 {
     if (ch == '"' || ch == '\\')
@@ -59,11 +61,50 @@ void WriteJsonNarrowString(const char *pszText)
 
 void FormatFactBytes(const InputRecordFacts &facts, wchar_t (&wszHex)[kMaxRecordFactHex])
 {
-    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
     size_t cch = 0;
     for (size_t i = 0; i < facts.cbBytes && i < kMaxRecordFactBytes; i++) {
-        wszHex[cch++] = kDigits[facts.abBytes[i] >> 4];
-        wszHex[cch++] = kDigits[facts.abBytes[i] & 0xf];
+        wszHex[cch++] = kHexDigits[facts.abBytes[i] >> 4];
+        wszHex[cch++] = kHexDigits[facts.abBytes[i] & 0xf];
     }
     wszHex[cch] = L'\0';
+}
+
+void FormatFactBytesEscaped(const InputRecordFacts &facts, wchar_t (&wszText)[kMaxRecordFactEscaped])
+{
+    size_t cch = 0;
+    for (size_t i = 0; i < facts.cbBytes && i < kMaxRecordFactBytes; i++) {
+        const BYTE b = facts.abBytes[i];
+        wchar_t wchEscape = 0;
+        switch (b) {
+        case 0x1b:
+            wchEscape = L'e';
+            break;
+        case '\r':
+            wchEscape = L'r';
+            break;
+        case '\n':
+            wchEscape = L'n';
+            break;
+        case '\t':
+            wchEscape = L't';
+            break;
+        case '\\':
+            wchEscape = L'\\';
+            break;
+        default:
+            break;
+        }
+        if (wchEscape != 0) {
+            wszText[cch++] = L'\\';
+            wszText[cch++] = wchEscape;
+        } else if (b > 0x20 && b < 0x7f) {
+            wszText[cch++] = static_cast<wchar_t>(b);
+        } else {
+            wszText[cch++] = L'\\';
+            wszText[cch++] = L'x';
+            wszText[cch++] = kHexDigits[b >> 4];
+            wszText[cch++] = kHexDigits[b & 0xf];
+        }
+    }
+    wszText[cch] = L'\0';
 }

@@ -22,3 +22,10 @@ void WriteJsonNarrowString(const char *pszText);
 // them, into wszHex: built in place so that a view writes them in one call.
 constexpr size_t kMaxRecordFactHex = 2 * kMaxRecordFactBytes + 1;
 void FormatFactBytes(const InputRecordFacts &facts, wchar_t (&wszHex)[kMaxRecordFactHex]);
+
+// The record's bytes as a person reads them in a bug report: ESC as \e,
+// carriage return, line feed and tab as \r \n \t, a backslash doubled, the
+// other printable ASCII as it is, and every other byte (a space included,
+// so that the value stays one word) as \xNN.
+constexpr size_t kMaxRecordFactEscaped = 4 * kMaxRecordFactBytes + 1;
+void FormatFactBytesEscaped(const InputRecordFacts &facts, wchar_t (&wszText)[kMaxRecordFactEscaped]);

@@ -199,19 +199,24 @@ TEST(RecordViews, EveryRecordInTheJsonView)
     }
 }
 
-// A terminal's record: its bytes, cut where they are too long, and whether
-// the layer made it; a console that cannot say how a record came says nothing.
+// A terminal's record: its bytes (escaped text in the detail view, hex in
+// JSON), cut where they are too long, and whether the layer made it; a
+// console that cannot say how a record came says nothing.
 TEST(RecordViews, FactsOfATerminalsRecord)
 {
     InputRecordFacts sgr = {"sgr-mouse", true, false, false, 5, {0x1b, 0x5b, 0x3c, 0x30, 0x3b}};
+    // Every kind of byte the escaping tells apart, a space and UTF-8 among them.
+    const InputRecordFacts mixed = {
+        "text", true, false, false, 11, {'\r', '\n', '\t', '\\', ' ', 0x7f, 0x00, 0xc3, 0xa9, 'A', '='}};
     InputRecordFacts cut = {"csi", true, true, true, kMaxRecordFactBytes, {}};
     for (size_t i = 0; i < kMaxRecordFactBytes; i++)
         cut.abBytes[i] = static_cast<BYTE>(0xa0 + i % 16);
-    std::string cutHex;
+    std::string cutHex, cutEscaped;
     for (size_t i = 0; i < kMaxRecordFactBytes; i++) {
         char szHex[3];
         std::snprintf(szHex, sizeof szHex, "%02x", cut.abBytes[i]);
         cutHex += szHex;
+        cutEscaped += std::string("\\x") + szHex;
     }
     const InputRecordFacts unknown = {};
     const INPUT_RECORD ir = Key(TRUE, 0x41, 0x1e, L'a', 0);
@@ -224,9 +229,11 @@ TEST(RecordViews, FactsOfATerminalsRecord)
         const InputRecordFacts *pFacts;
         std::string detail, json;
     } kFacts[] = {
-        {&sgr, " via=sgr-mouse bytes=1b5b3c303b synthesized=no",
+        {&sgr, " via=sgr-mouse bytes=\\e[<0;",
          ",\"via\":\"sgr-mouse\",\"bytes\":\"1b5b3c303b\",\"synthesized\":false"},
-        {&cut, " via=csi bytes=" + cutHex + "... synthesized=yes",
+        {&mixed, " via=text bytes=\\r\\n\\t\\\\\\x20\\x7f\\x00\\xc3\\xa9A=",
+         ",\"via\":\"text\",\"bytes\":\"0d0a095c207f00c3a9413d\",\"synthesized\":false"},
+        {&cut, " via=csi bytes=" + cutEscaped + "... synthesized",
          ",\"via\":\"csi\",\"bytes\":\"" + cutHex + "\",\"bytes_cut\":true,\"synthesized\":true"},
         {&unknown, "", ""},
         {nullptr, "", ""},

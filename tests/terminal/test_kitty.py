@@ -259,7 +259,7 @@ class KittyTest(XTerminalTest):
                 found = key_lines(before)
                 self.assertEqual(len(found), 1, found)
                 self.assertTrue(found[0].startswith(line), (found[0], line))
-                self.assertRegex(found[0], r" via=kitty bytes=1b5b[0-9a-f]*75 synthesized=no ")
+                self.assertRegex(found[0], r" via=kitty bytes=\\e\[[0-9;:]*u t=")
         os.kill(self.program_pid(), signal.SIGTERM)
         wait_for(lambda: self.read("status") is not None, "tamsel to end")
 

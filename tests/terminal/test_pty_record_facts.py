@@ -57,6 +57,24 @@ KITTY_CASES = [
 ]
 
 
+def unescape(text):
+    """The bytes a detail view's escaped bytes= value stands for."""
+    named = {"e": 0x1b, "r": 0x0d, "n": 0x0a, "t": 0x09, "\\": 0x5c}
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        if text[i] != "\\":
+            out.append(ord(text[i]))
+            i += 1
+        elif text[i + 1] == "x":
+            out.append(int(text[i + 2:i + 4], 16))
+            i += 4
+        else:
+            out.append(named[text[i + 1]])
+            i += 2
+    return bytes(out)
+
+
 def run_view(test, option, cases, terminal):
     """The report lines of a run with the option, each case one read."""
     session = PtySession([program("tamsel"), option], stdout="file", terminal=terminal)
@@ -108,7 +126,13 @@ class RecordFactsTest(unittest.TestCase):
                         self.assertNotIn("bytes=", line)
                         self.assertNotIn("bytes", obj)
                         continue
-                    self.assertIn(" bytes=%s synthesized=%s " % (data.hex(), "yes" if synthesized else "no"), line)
+                    # Escaped, one word, and marked only where made up.
+                    fields = line.split("  ", 1)[1].split(" ")
+                    escaped = [f[len("bytes="):] for f in fields if f.startswith("bytes=")]
+                    self.assertEqual(len(escaped), 1, line)
+                    self.assertEqual(unescape(escaped[0]), data, line)
+                    self.assertTrue(escaped[0].isprintable() and escaped[0].isascii(), line)
+                    self.assertEqual("synthesized" in fields, synthesized, line)
                     self.assertEqual(obj["bytes"], data.hex())
                     self.assertEqual(obj["synthesized"], synthesized)
 
