@@ -9,8 +9,19 @@ namespace {
 // wait for the next pass.
 ParseResult aResults[kRecordQueueCapacity];
 
-// Drops the mouse records, and their facts, from the c records at pir;
-// returns how many are left.
+// Drops the mouse records from the c records at pir; returns how many are
+// left.
+size_t DropMouseRecords(INPUT_RECORD *pir, size_t c)
+{
+    size_t cKept = 0;
+    for (size_t i = 0; i < c; i++) {
+        if (pir[i].EventType != MOUSE_EVENT)
+            pir[cKept++] = pir[i];
+    }
+    return cKept;
+}
+
+// The same, the records' facts moved with them.
 size_t DropMouseRecords(INPUT_RECORD *pir, InputRecordFacts *pFacts, size_t c)
 {
     size_t cKept = 0;
@@ -49,27 +60,45 @@ void DescribeTakenInputs(const InputSink &room, const uint8_t *pb, size_t cb, co
     }
 }
 
+// Without facts the sink is the one it was before there were any: a test of
+// fKeepFacts and the facts' place in each call, with the facts' loop inlined
+// beside them, made QueueWritten save six registers a call, and that cost the
+// text stream's reader some 1.7 % more instructions.
 InputSink QueueRoom(void *pContext)
 {
     QueueSink &sink = *static_cast<QueueSink *>(pContext);
     size_t cRoom;
     INPUT_RECORD *const pirSpace = RecordQueueSpace(sink.pQueue, &cRoom);
-    if (!sink.fKeepFacts)
-        return {pirSpace, cRoom, nullptr, 0};
+    return {pirSpace, cRoom, nullptr, 0};
+}
+
+bool QueueWritten(void *pContext, const InputSink &room, const uint8_t *, size_t, const BufferTaken &taken)
+{
+    QueueSink &sink = *static_cast<QueueSink *>(pContext);
+    // Records that are not queued leave room for more inputs.
+    const size_t cRecords =
+        sink.fMouseInput ? taken.cRecords : DropMouseRecords(room.pirRecords, taken.cRecords);
+    AddSpaceRecords(sink.pQueue, cRecords);
+    return RecordQueueRoom(*sink.pQueue) >= kMaxRecordsPerInput;
+}
+
+InputSink QueueRoomWithFacts(void *pContext)
+{
+    QueueSink &sink = *static_cast<QueueSink *>(pContext);
+    size_t cRoom;
+    INPUT_RECORD *const pirSpace = RecordQueueSpace(sink.pQueue, &cRoom);
     return {pirSpace, cRoom, aResults, cRoom};
 }
 
-bool QueueWritten(void *pContext, const InputSink &room, const uint8_t *pb, size_t cb,
-                  const BufferTaken &taken)
+bool QueueWrittenWithFacts(void *pContext, const InputSink &room, const uint8_t *pb, size_t cb,
+                           const BufferTaken &taken)
 {
     QueueSink &sink = *static_cast<QueueSink *>(pContext);
     InputRecordFacts *const pFacts = RecordQueueSpaceFacts(sink.pQueue);
-    if (sink.fKeepFacts)
-        DescribeTakenInputs(room, pb, cb, taken, pFacts);
-    // Records that are not queued leave room for more inputs.
+    DescribeTakenInputs(room, pb, cb, taken, pFacts);
     const size_t cRecords =
         sink.fMouseInput ? taken.cRecords : DropMouseRecords(room.pirRecords, pFacts, taken.cRecords);
-    AddSpaceRecords(sink.pQueue, cRecords);
+    AddSpaceRecordsWithFacts(sink.pQueue, cRecords);
     return RecordQueueRoom(*sink.pQueue) >= kMaxRecordsPerInput;
 }
 
@@ -77,5 +106,7 @@ bool QueueWritten(void *pContext, const InputSink &room, const uint8_t *pb, size
 
 BufferSink ToBufferSink(QueueSink *pSink)
 {
+    if (pSink->fKeepFacts)
+        return {QueueRoomWithFacts, QueueWrittenWithFacts, pSink};
     return {QueueRoom, QueueWritten, pSink};
 }

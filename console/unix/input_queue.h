@@ -8,7 +8,8 @@
 // Inputs are parsed straight into the queue while it has room for the
 // records of one more input (RecordQueueSpace); mouse records are queued
 // only with fMouseInput. With fKeepFacts each record's facts are queued
-// beside it (a view asked for them); without, they are left unset.
+// beside it (a view asked for them); without, they are left unset, at no
+// cost. fKeepFacts is read when ToBufferSink makes the sink.
 struct QueueSink {
     RecordQueue *pQueue;
     bool fMouseInput;

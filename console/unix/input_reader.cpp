@@ -269,11 +269,16 @@ bool ReadInputRecords(INPUT_RECORD *pirOut, DWORD cMax, DWORD *pcRead)
     const int fd = ConsoleTerminalFd();
     for (;;) {
         switch (RunReaderPass(fd, {IsRecordQueued, NoBound})) {
-        case ReaderPass::kReached:
-            cLastReadFacts = TakeRecords(
-                &queue, pirOut, cMax < kRecordQueueCapacity ? cMax : kRecordQueueCapacity, aLastReadFacts);
-            *pcRead = static_cast<DWORD>(cLastReadFacts);
+        case ReaderPass::kReached: {
+            // Facts no view asked for are not copied: the default view's
+            // read hands out its records alone.
+            const size_t cTaken =
+                TakeRecords(&queue, pirOut, cMax < kRecordQueueCapacity ? cMax : kRecordQueueCapacity,
+                            fKeepFacts ? aLastReadFacts : nullptr);
+            cLastReadFacts = fKeepFacts ? cTaken : 0;
+            *pcRead = static_cast<DWORD>(cTaken);
             return true;
+        }
         case ReaderPass::kEnded:
             return false;
         case ReaderPass::kWaited:

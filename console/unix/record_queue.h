@@ -49,9 +49,12 @@ inline InputRecordFacts *RecordQueueSpaceFacts(RecordQueue *pQueue)
 {
     return pQueue->afacts + (pQueue->iFirst + pQueue->cRecords) % kRecordQueueCapacity;
 }
-// Queues the first c records written at RecordQueueSpace, with their facts.
+// Queues the first c records written at RecordQueueSpace; their facts are
+// left unset.
 void AddSpaceRecords(RecordQueue *pQueue, size_t c);
-// Moves up to cMax records, oldest first, to pirOut, and their facts to
-// pFactsOut unless it is nullptr; returns how many.
-size_t TakeRecords(RecordQueue *pQueue, INPUT_RECORD *pirOut, size_t cMax,
-                   InputRecordFacts *pFactsOut = nullptr);
+// The same with the facts written at RecordQueueSpaceFacts.
+void AddSpaceRecordsWithFacts(RecordQueue *pQueue, size_t c);
+// Moves up to cMax records, oldest first, to pirOut; returns how many.
+size_t TakeRecords(RecordQueue *pQueue, INPUT_RECORD *pirOut, size_t cMax);
+// The same, and their facts to pFactsOut unless it is nullptr.
+size_t TakeRecords(RecordQueue *pQueue, INPUT_RECORD *pirOut, size_t cMax, InputRecordFacts *pFactsOut);

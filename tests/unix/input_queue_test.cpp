@@ -1,5 +1,5 @@
 // The reader's bytes parsed straight into its record queue: every record
-// handed out in order with its facts, across the ring's end and its slack,
+// handed out in order, with its facts when they are kept, across the ring's end and its slack,
 // whatever the reads and the monitor's batches, and the mouse's only while
 // it is on.
 #include "console/unix/input_queue.h"
@@ -46,8 +46,9 @@ std::string DescribeWithFacts(const INPUT_RECORD &ir, const InputRecordFacts &fa
 }
 
 // What the general grammar makes of the bytes, fed whole, one input at a
-// time, each input's records with the facts of its own bytes.
-std::vector<std::string> Expected(const std::string &bytes, bool fMouseInput)
+// time, each input's records with the facts of its own bytes if they are
+// kept.
+std::vector<std::string> Expected(const std::string &bytes, bool fMouseInput, bool fKeepFacts)
 {
     InputParserState state;
     InitInputParser(&state);
@@ -64,17 +65,25 @@ std::vector<std::string> Expected(const std::string &bytes, bool fMouseInput)
         DescribeInputRecords(pb + cbTaken, taken.cbTaken, rgir, taken.cRecords, rgFacts);
         for (size_t i = 0; i < taken.cRecords; ++i) {
             if (fMouseInput || rgir[i].EventType != MOUSE_EVENT)
-                records.push_back(DescribeWithFacts(rgir[i], rgFacts[i]));
+                records.push_back(fKeepFacts ? DescribeWithFacts(rgir[i], rgFacts[i])
+                                             : DescribeRecord(rgir[i]));
         }
         cbTaken += taken.cbTaken;
     }
     return records;
 }
 
-// What the monitor's read takes from the queue, at most cMax records.
-size_t HandOut(RecordQueue *pQueue, size_t cMax, std::vector<std::string> *pRecords)
+// What the monitor's read takes from the queue, at most cMax records, and
+// their facts if they are kept.
+size_t HandOut(RecordQueue *pQueue, size_t cMax, bool fKeepFacts, std::vector<std::string> *pRecords)
 {
     INPUT_RECORD rgir[kRecordQueueCapacity];
+    if (!fKeepFacts) {
+        const size_t cTaken = TakeRecords(pQueue, rgir, cMax);
+        for (size_t i = 0; i < cTaken; ++i)
+            pRecords->push_back(DescribeRecord(rgir[i]));
+        return cTaken;
+    }
     InputRecordFacts rgFacts[kRecordQueueCapacity];
     const size_t cTaken = TakeRecords(pQueue, rgir, cMax, rgFacts);
     for (size_t i = 0; i < cTaken; ++i)
@@ -86,7 +95,7 @@ size_t HandOut(RecordQueue *pQueue, size_t cMax, std::vector<std::string> *pReco
 // into the queue as far as it has room, the monitor taking cBatch records
 // whenever it is full, and all of it at the end.
 std::vector<std::string> ThroughTheQueue(const std::string &bytes, size_t cbRead, size_t cBatch,
-                                         bool fMouseInput)
+                                         bool fMouseInput, bool fKeepFacts)
 {
     InputParserState state;
     InitInputParser(&state);
@@ -94,7 +103,7 @@ std::vector<std::string> ThroughTheQueue(const std::string &bytes, size_t cbRead
     ClearRecordQueue(&s_queue);
     static ReaderBuffer s_buffer;
     ClearReaderBuffer(&s_buffer);
-    QueueSink queueSink = {&s_queue, fMouseInput, true};
+    QueueSink queueSink = {&s_queue, fMouseInput, fKeepFacts};
     const BufferSink sink = ToBufferSink(&queueSink);
     std::vector<std::string> records;
     const uint8_t *pb = reinterpret_cast<const uint8_t *>(bytes.data());
@@ -109,11 +118,11 @@ std::vector<std::string> ThroughTheQueue(const std::string &bytes, size_t cbRead
                 break;
             // Stopped for room: never with room for one more input.
             EXPECT_LT(RecordQueueRoom(s_queue), kMaxRecordsPerInput);
-            EXPECT_GT(HandOut(&s_queue, cBatch, &records), 0u);
+            EXPECT_GT(HandOut(&s_queue, cBatch, fKeepFacts, &records), 0u);
         }
     }
     EXPECT_EQ(s_buffer.cbBuffered, 0u);
-    while (HandOut(&s_queue, cBatch, &records) > 0) {
+    while (HandOut(&s_queue, cBatch, fKeepFacts, &records) > 0) {
     }
     return records;
 }
@@ -121,14 +130,18 @@ std::vector<std::string> ThroughTheQueue(const std::string &bytes, size_t cbRead
 TEST(QueueSink, HandsOutWhatTheLoopMakesWhateverTheReadsAndBatches)
 {
     const std::string bytes = MixedInput();
-    for (const bool fMouseInput : {true, false}) {
-        const std::vector<std::string> expected = Expected(bytes, fMouseInput);
-        ASSERT_GT(expected.size(), 4 * kRecordQueueCapacity) << "the ring must go round";
-        for (const size_t cbRead : {size_t{1}, size_t{7}, size_t{500}, kInputBufferBytes}) {
-            for (const size_t cBatch : {size_t{1}, size_t{13}, size_t{128}}) {
-                SCOPED_TRACE("mouse " + std::to_string(fMouseInput) + ", reads of " + std::to_string(cbRead) +
-                             ", batches of " + std::to_string(cBatch));
-                EXPECT_EQ(ThroughTheQueue(bytes, cbRead, cBatch, fMouseInput), expected);
+    // Without facts the queue takes a path of its own (records alone).
+    for (const bool fKeepFacts : {true, false}) {
+        for (const bool fMouseInput : {true, false}) {
+            const std::vector<std::string> expected = Expected(bytes, fMouseInput, fKeepFacts);
+            ASSERT_GT(expected.size(), 4 * kRecordQueueCapacity) << "the ring must go round";
+            for (const size_t cbRead : {size_t{1}, size_t{7}, size_t{500}, kInputBufferBytes}) {
+                for (const size_t cBatch : {size_t{1}, size_t{13}, size_t{128}}) {
+                    SCOPED_TRACE("facts " + std::to_string(fKeepFacts) + ", mouse " +
+                                 std::to_string(fMouseInput) + ", reads of " + std::to_string(cbRead) +
+                                 ", batches of " + std::to_string(cBatch));
+                    EXPECT_EQ(ThroughTheQueue(bytes, cbRead, cBatch, fMouseInput, fKeepFacts), expected);
+                }
             }
         }
     }
