@@ -68,9 +68,9 @@ def views_tables(bench):
            "instructions from one run each.\n"]
     rows = []
     default = views["BM_ViewRun/view:0/facts:0"]
-    cases = [(0, 0, "default"), (1, 0, "--detail, facts as the terminal gives them now"),
-             (1, 1, "--detail, every fact (protocol, bytes)"), (2, 0, "--json, facts as the terminal gives them now"),
-             (2, 1, "--json, every fact (protocol, bytes)")]
+    cases = [(0, 0, "default"), (1, 0, "--detail, a console's facts (via=console)"),
+             (1, 1, "--detail, a terminal's facts (protocol, bytes)"), (2, 0, "--json, a console's facts (via=console)"),
+             (2, 1, "--json, a terminal's facts (protocol, bytes)")]
     for view, facts, label in cases:
         name = "view:%d/facts:%d" % (view, facts)
         run, floor = views["BM_ViewRun/" + name], views["BM_ViewFloor/" + name]

@@ -1,9 +1,9 @@
 // The three views of a run, to a file: whole runs of RunMonitorInView over a
 // scripted console that hands out a typed session, 101 full reads of 128
 // records, with standard output redirected to a regular file as when a
-// report is saved. Each view is timed with the facts a terminal reader gives
-// today (nothing beyond the records) and with every fact a record can have
-// (its protocol, its bytes, whether it was made up). The floor writes the
+// report is saved. Each view is timed with the facts a Windows console gives
+// (its name as each record's origin) and with those a terminal reader gives
+// (each record's protocol, its bytes, whether it was made up). The floor writes the
 // same bytes a line to a wprintf call, with the run's flush before each read.
 // The benchmark's own output goes to standard error: standard output is wide.
 #include <benchmark/benchmark.h>
@@ -103,6 +103,7 @@ void FakeGetInputRecordFacts(HANDLE, DWORD iRecord, InputRecordFacts *pFacts)
 {
     if (!fWithFacts || cReadsMade == 0 || iRecord >= kSessionRecordsPerRead) {
         *pFacts = {};
+        pFacts->pszVia = "console";
         return;
     }
     *pFacts = rgFactsSession[((cReadsMade - 1) % kSessionReads) * kSessionRecordsPerRead + iRecord];
