@@ -206,6 +206,29 @@ class StartFactsTest(unittest.TestCase):
                     self.assertEqual(obj["terminal"][key], value, key)
                 self.assertEqual([json.loads(line)["read"] for line in keys], [1, 1])
 
+    def test_input_that_keeps_coming_does_not_hold_the_start_back(self):
+        # A silent terminal, and a key every 10 ms or so from the start on, as a
+        # pointer moving over the window sends: the start line comes once
+        # the answers' wait is over, with every key after it.
+        session = PtySession([program("tamsel"), "--detail"], stdout="file", env={"TERM": "xterm"})
+        self.addCleanup(session.close)
+        session.wait_raw()
+        sent = 0
+
+        def started():
+            nonlocal sent
+            session.send(b"x")
+            sent += 1
+            return len(session.file_lines()) >= 2
+
+        session.pump_until(started, what="the start line while keys keep coming")
+        lines = session.file_lines()
+        self.assertRegex(lines[1], r"^Mode 0x00000018 granted  console=terminal term=xterm da=none ")
+        session.pump_until(lambda: sum("U+0078" in line for line in session.file_lines()) == 2 * sent,
+                           what="every key's lines")
+        session.kill(signal.SIGTERM)
+        session.wait_end()
+
 
 if __name__ == "__main__":
     main()
