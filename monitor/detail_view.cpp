@@ -165,14 +165,7 @@ void WriteTerminalGranted(const ConsoleFacts &facts)
             WriteBits(L"kitty-flags", facts.dwKittyFlags, 2, kKittyFlagBits, kKittyFlagBitCount);
     }
     wprintf(L" reports=");
-    const wchar_t *pszSeparator = L"";
-    for (size_t i = 0; i < kConsoleReportBitCount; i++) {
-        if (facts.uReports & kConsoleReportBits[i].dwBit) {
-            wprintf(L"%ls%ls", pszSeparator, kConsoleReportBits[i].pszName);
-            pszSeparator = L"|";
-        }
-    }
-    if (pszSeparator[0] == L'\0')
+    if (!WriteBitNames(facts.uReports, kConsoleReportBits, kConsoleReportBitCount, L"", L"|"))
         wprintf(L"none");
 }
 

@@ -149,13 +149,7 @@ void WriteJsonStart(const RunStart &start)
         else
             wprintf(L",\"kitty_flags\":null");
         wprintf(L",\"reports\":[");
-        const wchar_t *pszSeparator = L"";
-        for (size_t i = 0; i < kConsoleReportBitCount; i++) {
-            if (facts.uReports & kConsoleReportBits[i].dwBit) {
-                wprintf(L"%ls\"%ls\"", pszSeparator, kConsoleReportBits[i].pszName);
-                pszSeparator = L",";
-            }
-        }
+        WriteBitNames(facts.uReports, kConsoleReportBits, kConsoleReportBitCount, L"\"", L",");
         wprintf(L"]");
     }
     wprintf(L"}}\n");

@@ -38,6 +38,19 @@ void WriteJsonChar(unsigned ch)
 
 } // namespace
 
+bool WriteBitNames(DWORD dwValue, const BitName *pNames, size_t cNames, const wchar_t *pszQuote,
+                   const wchar_t *pszSeparator)
+{
+    bool fAny = false;
+    for (size_t i = 0; i < cNames; i++) {
+        if (dwValue & pNames[i].dwBit) {
+            wprintf(L"%ls%ls%ls%ls", fAny ? pszSeparator : L"", pszQuote, pNames[i].pszName, pszQuote);
+            fAny = true;
+        }
+    }
+    return fAny;
+}
+
 void WriteJsonString(const wchar_t *pszText, bool fDropLineFeed)
 {
     size_t cch = wcslen(pszText);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/input_facts.h"
+#include "monitor/field_names.h"
 
 // A default text without its line feed: a view's fields follow on the line.
 void WriteWithoutLineFeed(const wchar_t *pszText);
@@ -13,6 +14,11 @@ void WriteWithoutLineFeed(const wchar_t *pszText);
 // any other byte as '?'. Wide output takes no narrow string in the same way
 // on every C library, so it goes a character at a time.
 void WriteNarrowText(const char *pszText);
+
+// The names of the bits set in dwValue, each between two pszQuote, with
+// pszSeparator between them. False when none is set (nothing written).
+bool WriteBitNames(DWORD dwValue, const BitName *pNames, size_t cNames, const wchar_t *pszQuote,
+                   const wchar_t *pszSeparator);
 
 // A JSON string, quotes included, of a wide text (its trailing line feed
 // left out when fDropLineFeed) or of a narrow one.
