@@ -172,29 +172,31 @@ int NoBound()
     return -1;
 }
 
-// When the first answers were in with the kitty flags pushed on their
-// strength, their read-back not yet: -1 until then.
-int64_t msReadBackAwaited = -1;
+// How long a view's start waits at most for the first answers and the
+// read-back of the flags pushed on their strength: a wait for each.
+constexpr int kFirstAnswersWaitMs = 2 * kDetectWaitMs;
+int64_t msFirstAnswersAwaited = 0; // when that wait began
 
-int ReadBackMsLeft()
+int FirstAnswersMsLeft()
 {
-    if (msReadBackAwaited < 0)
-        return -1;
-    const int64_t msLeft = kDetectWaitMs - (MonotonicMs() - msReadBackAwaited);
+    const int64_t msLeft = kFirstAnswersWaitMs - (MonotonicMs() - msFirstAnswersAwaited);
     return msLeft > 0 ? static_cast<int>(msLeft) : 0;
 }
 
-// The read-back is the one flags reply after the first answers were handed
-// over (they were cleared then).
-bool AreFirstAnswersIn()
+// Whether the first answers are in, the reports they allow are on and the
+// flags pushed were read back (the one flags reply after the first answers
+// were handed over, which cleared them), or the wait is over. A stop turns
+// the reports off, and they are on again only once its continue is handled.
+bool IsFirstAnswersWaitOver()
 {
-    if (AreKeyboardRepliesAwaited())
-        return false;
-    if (!(TrackingOn() & kTrackKittyKeyboard) || parserState.replies.fKeyboardFlags)
+    if (FirstAnswersMsLeft() == 0)
         return true;
-    if (msReadBackAwaited < 0)
-        msReadBackAwaited = MonotonicMs();
-    return ReadBackMsLeft() == 0;
+    if (AreKeyboardRepliesAwaited() || !IsRunModeApplied())
+        return false;
+    const unsigned trackOn = TrackingOn();
+    if (trackOn != TrackingWanted(RunInputMode()))
+        return false;
+    return !(trackOn & kTrackKittyKeyboard) || parserState.replies.fKeyboardFlags;
 }
 
 // One pass of the reader: parses what has come, then, unless that reached
@@ -293,8 +295,9 @@ void AwaitFirstAnswers()
     const int fd = ConsoleTerminalFd();
     // A buffer full of input that waits for room in the queue: the reads go
     // on with what is known.
+    msFirstAnswersAwaited = MonotonicMs();
     while (!IsReaderBufferFull(buffer)) {
-        if (RunReaderPass(fd, {AreFirstAnswersIn, ReadBackMsLeft}) != ReaderPass::kWaited)
+        if (RunReaderPass(fd, {IsFirstAnswersWaitOver, FirstAnswersMsLeft}) != ReaderPass::kWaited)
             return;
     }
 }

@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from answering_terminal import MODE_NOT_RECOGNIZED, MODE_RESET, AnsweringTerminal  # noqa: E402
+from answering_terminal import MODE_NOT_RECOGNIZED, MODE_RESET, AnsweringTerminal, kitty_terminal  # noqa: E402
 from pty_session import PtySession, set_window_size  # noqa: E402
 from unittest_main import main, program  # noqa: E402
 
@@ -205,6 +205,27 @@ class StartFactsTest(unittest.TestCase):
                 for key, value in granted.items():
                     self.assertEqual(obj["terminal"][key], value, key)
                 self.assertEqual([json.loads(line)["read"] for line in keys], [1, 1])
+
+    def test_a_stop_while_the_answers_are_awaited(self):
+        # Stopped just after the questions, continued: the start line says
+        # what is on once the continue has turned the reports on again, not
+        # the nothing the stop left.
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                terminal = kitty_terminal()
+                session = PtySession([program("tamsel"), "--detail"], stdout="file", terminal=terminal,
+                                     env={"TERM": "xterm"})
+                self.addCleanup(session.close)
+                session.wait_raw()
+                session.kill(signal.SIGTSTP)
+                session.wait_event(lambda e: e == ("stopped", signal.SIGTSTP), what="the stop")
+                session.kill(signal.SIGCONT)
+                session.pump_until(lambda: len(session.file_lines()) >= 2, what="the start line")
+                self.assertIn(" kitty-flags=0x1f(", session.file_lines()[1])
+                self.assertIn(" reports=mouse|focus|paste|kitty-keyboard t=", session.file_lines()[1])
+                session.kill(signal.SIGTERM)
+                session.wait_end()
+                self.assertTrue(terminal.is_as_found())
 
     def test_input_that_keeps_coming_does_not_hold_the_start_back(self):
         # A silent terminal, and a key every 10 ms or so from the start on, as a
