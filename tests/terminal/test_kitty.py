@@ -246,9 +246,11 @@ class KittyTest(XTerminalTest):
             except AssertionError:
                 if time.monotonic() > deadline:
                     raise
-        # The start line says what kitty granted: every flag pushed, read back.
+        # The start line says what kitty granted: every flag pushed, read
+        # back; kitty knows no win32-input-mode and says so.
         granted = self.report()[1]
-        self.assertRegex(granted, r"^Mode 0x00000018 granted  console=terminal term=xterm-kitty da=\\e\[\?[0-9;]*c ")
+        self.assertRegex(granted, r"^Mode 0x00000018 granted  console=terminal term=xterm-kitty da=\\e\[\?[0-9;]*c "
+                         r"win32-input-mode=not-recognized ")
         self.assertIn(" kitty-flags=0x1f(DISAMBIGUATE|EVENT_TYPES|ALTERNATE_KEYS|ALL_KEYS_AS_ESCAPES|"
                       "ASSOCIATED_TEXT) reports=mouse|focus|paste|kitty-keyboard t=", granted)
         # Shift held around a: four true key events, none made up.

@@ -95,9 +95,14 @@ class Run:
 
 class LinuxConsoleTest(unittest.TestCase):
     def test_keys_as_the_console_sends_them(self):
-        for name in ("tamsel", "tamsel_nomouse"):
+        # The start line: the console's one answer, none on win32-input-mode,
+        # and the reports turned on, though the console sends none of them.
+        for name, mode, reports in (("tamsel", "18", "mouse|focus|paste"),
+                                    ("tamsel_nomouse", "08", "focus|paste")):
             run = Run(self, name)
-            self.assertIn("console=terminal term=linux", run.lines()[1])
+            self.assertRegex(run.lines()[1], r"^Mode 0x000000%s granted  console=terminal term=linux "
+                             r"da=\\e\[\?6c win32-input-mode=no-answer reports=%s t=\d+\.\d{3}$"
+                             % (mode, reports.replace("|", r"\|")))
             for data, key, fields in KEYS:
                 with self.subTest(program=name, key=key):
                     got = run.type_key(data, 2 * len(fields))
