@@ -5,10 +5,11 @@
 # keys into the console through QEMU's monitor and writes down what came.
 #   scripts/try-linux-console.sh [OUT]    OUT defaults to build/linux-console
 # In OUT: raw.txt (the bytes the console sends for each key, read by cat in a
-# raw terminal), report-*.txt (tamsel's report for the same keys), stty-*.txt
-# (the console's settings before and after each run) and screen-*.png (the
-# screen after each run); report-events.txt is a run through a resize, a
-# switch of consoles and a held key. Takes a few minutes; it is not part of the tests.
+# raw terminal), report-*.txt (tamsel's report for the same keys, in the
+# detail view, in JSON and from tamsel_nomouse), stty-*.txt (the console's
+# settings before and after each run) and screen-*.png (the screen after each
+# run); report-events.txt is a run through a resize, a switch of consoles, a
+# held key and a stop with fg. Takes a few minutes; it is not part of the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -207,7 +208,7 @@ time.sleep(1)
 with open(os.path.join(out, "raw.txt"), "w") as f:
     f.write(shell("od -An -c /tmp/raw"))
 
-for app, view in (("tamsel", "--detail"), ("tamsel_nomouse", "")):
+for app, view in (("tamsel", "--detail"), ("tamsel", "--json"), ("tamsel_nomouse", "")):
     name = app + (view or "")
     shell("stty -F /dev/tty1 -a > /tmp/stty-before.txt")
     run_on_console("%s %s > /tmp/report.txt" % (app, view))
@@ -223,10 +224,11 @@ for app, view in (("tamsel", "--detail"), ("tamsel_nomouse", "")):
     print("%s: settings %s afterwards" % (name, "as found" if before.strip() == after.strip() else "CHANGED"))
 
 # The console resized (as a person does with stty or a font change), a switch
-# to the second console and back, and a key held for a second (QEMU's keyboard
-# sends no repeats, so it gives one pair).
+# to the second console and back, a key held for a second (QEMU's keyboard
+# sends no repeats, so it gives one pair), and a stop from elsewhere with fg
+# typed at the console's shell, then a key.
 shell("stty -F /dev/tty1 -a > /tmp/stty-before.txt")
-run_on_console("tamsel > /tmp/report.txt")
+run_on_console("tamsel --detail > /tmp/report.txt")
 with open(os.path.join(out, "events.txt"), "w") as log:
     # The VGA text console can be made smaller only.
     for command in ("stty -F /dev/tty1 cols 60 rows 20", "stty -F /dev/tty1 cols 80 rows 25",
@@ -236,6 +238,13 @@ with open(os.path.join(out, "events.txt"), "w") as log:
     log.write("# b held for 1 s\n")
     hmp("sendkey b 1000")
     time.sleep(2)
+    log.write("# stopped from elsewhere, fg typed, then c\n")
+    shell("kill -TSTP $(cat /tmp/pid)")
+    time.sleep(1.5)
+    type_text("fg\n")
+    time.sleep(2)
+    hmp("sendkey c")
+    time.sleep(1)
 end_on_console("screen-events")
 with open(os.path.join(out, "report-events.txt"), "w") as f:
     f.write(shell("cat /tmp/report.txt"))
