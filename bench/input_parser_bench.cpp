@@ -2,8 +2,11 @@
 // floor: a scan of the same bytes for ESC. The parser runs as the console
 // reader runs it: reads into the reader's buffer, the reader's clock once per
 // read, the buffer parsed into the reader's own queue, the records handed
-// out in the monitor's batches. Each benchmark also reports what it read,
-// kind by kind, so the figures can be checked to measure the same events.
+// out in the monitor's batches. It also runs as the reader runs it for the
+// detail and JSON views: each record's facts kept in the queue and handed
+// out beside the records of each read. Each benchmark also reports what it
+// read, kind by kind, so the figures can be checked to measure the same
+// events.
 // The sequence-heavy stream's inputs also run grouped by kind and one kind
 // at a time, against libtermkey's CSI driver: where the time goes.
 #include <benchmark/benchmark.h>
@@ -18,6 +21,7 @@
 #include "bench/event_kinds.h"
 #include "bench/reader_feed.h"
 #include "bench/stream_parts.h"
+#include "console/input_facts.h"
 #include "console/unix/input_queue.h"
 #include "console/unix/record_queue.h"
 
@@ -91,34 +95,43 @@ struct ReaderRecords {
     RecordQueue queue;
     QueueSink queueSink;
     size_t cInputs;
+    size_t cTaken; // by the last batch
     INPUT_RECORD rgirBatch[kMonitorBatch];
+    // The facts of the last batch's records, when they are kept: the
+    // reader's copy for GetInputRecordFacts.
+    InputRecordFacts rgFactsBatch[kMonitorBatch];
 };
 
-// What ReadConsoleInputW hands the monitor once the queue is full.
+// What ReadConsoleInputW hands the monitor once the queue is full, as
+// ReadInputRecords takes it: the records, and their facts only once a view
+// asked for them.
 void HandOutBatch(void *pContext)
 {
     ReaderRecords &records = *static_cast<ReaderRecords *>(pContext);
-    TakeRecords(&records.queue, records.rgirBatch, kMonitorBatch);
+    records.cTaken = TakeRecords(&records.queue, records.rgirBatch, kMonitorBatch,
+                                 records.queueSink.fKeepFacts ? records.rgFactsBatch : nullptr);
     benchmark::DoNotOptimize(records.rgirBatch[0]);
 }
 
 // What ReadInputRecords does with the stream: the reader's buffer parsed
-// into its queue, a batch handed to the monitor whenever it is full.
-void FeedReaderQueue(const std::string &stream, ReaderRecords *pRecords)
+// into its queue, a batch handed to the monitor whenever it is full. With
+// fKeepFacts, as for the detail and JSON views (KeepRecordFacts).
+void FeedReaderQueue(const std::string &stream, bool fKeepFacts, ReaderRecords *pRecords)
 {
     ClearRecordQueue(&pRecords->queue);
-    pRecords->queueSink = {&pRecords->queue, true, false};
+    pRecords->queueSink = {&pRecords->queue, true, fKeepFacts};
+    pRecords->cTaken = 0;
     pRecords->cInputs = FeedLikeReader(reinterpret_cast<const uint8_t *>(stream.data()), stream.size(),
                                        ToBufferSink(&pRecords->queueSink), HandOutBatch, pRecords);
 }
 
-void BM_Tamsel(benchmark::State &state, size_t iStream)
+void BM_Tamsel(benchmark::State &state, size_t iStream, bool fKeepFacts)
 {
     const std::string &stream = Stream(iStream);
     static ReaderRecords s_records;
     size_t cInputs = 0;
     for (auto _ : state) {
-        FeedReaderQueue(stream, &s_records);
+        FeedReaderQueue(stream, fKeepFacts, &s_records);
         cInputs = s_records.cInputs;
         benchmark::ClobberMemory();
     }
@@ -255,7 +268,8 @@ void RegisterStreamBenchmarks()
     for (size_t i = 0; i < kStreamCount; ++i) {
         const BenchStream &bench = kStreams[i];
         const std::string name = bench.pszName;
-        benchmark::RegisterBenchmark(("tamsel/" + name).c_str(), BM_Tamsel, i)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("tamsel/" + name).c_str(), BM_Tamsel, i, false)
+            ->Unit(benchmark::kMicrosecond);
         if (bench.rivals == kBothSetups)
             benchmark::RegisterBenchmark(("libtermkey/" + name).c_str(), BM_Libtermkey, i)
                 ->Unit(benchmark::kMicrosecond);
@@ -263,6 +277,8 @@ void RegisterStreamBenchmarks()
             benchmark::RegisterBenchmark(("libtermkey_csi_only/" + name).c_str(), BM_LibtermkeyCsiOnly, i)
                 ->Unit(benchmark::kMicrosecond);
         if (bench.fMain) {
+            benchmark::RegisterBenchmark(("tamsel_facts/" + name).c_str(), BM_Tamsel, i, true)
+                ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark(("tamsel_parser_loop/" + name).c_str(), BM_TamselParserLoop, i)
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark(("memchr_floor/" + name).c_str(), BM_MemchrFloor, i)
@@ -307,17 +323,42 @@ bool CheckSameEvents(size_t iStream, TermKey *ptkXterm, TermKey *ptkCsiOnly)
     return fSame;
 }
 
+// With the facts kept the reader must read the same inputs and hand out the
+// same records, each with the facts of the bytes it came from, or the two
+// rows do not measure the same work: checked on the last batch of a pass.
+bool CheckFactsHandedOut(size_t iStream)
+{
+    static ReaderRecords s_alone;
+    static ReaderRecords s_withFacts;
+    FeedReaderQueue(Stream(iStream), false, &s_alone);
+    FeedReaderQueue(Stream(iStream), true, &s_withFacts);
+    bool fSame = s_withFacts.cTaken == kMonitorBatch && s_alone.cTaken == s_withFacts.cTaken &&
+                 s_alone.cInputs == s_withFacts.cInputs &&
+                 s_alone.queue.cRecords == s_withFacts.queue.cRecords;
+    for (size_t i = 0; fSame && i < s_withFacts.cTaken; ++i) {
+        const InputRecordFacts &facts = s_withFacts.rgFactsBatch[i];
+        fSame = s_alone.rgirBatch[i].EventType == s_withFacts.rgirBatch[i].EventType && facts.fFromBytes &&
+                facts.pszVia != nullptr && facts.cbBytes > 0;
+    }
+    if (!fSame)
+        std::fprintf(
+            stderr, "with the facts kept the reader hands out other records or no facts from the %s stream\n",
+            kStreams[iStream].pszName);
+    return fSame;
+}
+
 // One pass of one parser over one stream and nothing else, for a count of
 // the instructions it takes: valgrind --tool=callgrind
 // --toggle-collect='*MeasuredPass*' tamsel_input_parser_bench
-// --instructions=PARSER/STREAM, where PARSER is tamsel, libtermkey or
-// libtermkey_csi_only and STREAM a stream's name.
-[[gnu::noinline]] size_t MeasuredPass(const std::string &parser, const std::string &stream, TermKey *ptk,
+// --instructions=PARSER/STREAM, where PARSER is tamsel, tamsel_facts (the
+// reader with the facts kept), libtermkey or libtermkey_csi_only and STREAM a
+// stream's name. ptk is libtermkey's, or nullptr for tamsel's reader.
+[[gnu::noinline]] size_t MeasuredPass(const std::string &stream, TermKey *ptk, bool fKeepFacts,
                                       ReaderRecords *pRecords)
 {
-    if (parser != "tamsel")
+    if (ptk != nullptr)
         return RunTermkeyPass(ptk, stream);
-    FeedReaderQueue(stream, pRecords);
+    FeedReaderQueue(stream, fKeepFacts, pRecords);
     return pRecords->cInputs;
 }
 
@@ -329,8 +370,8 @@ int CountInstructions(const std::string &what)
     size_t iStream = 0;
     while (iStream < kStreamCount && name != kStreams[iStream].pszName)
         ++iStream;
-    if (iStream == kStreamCount ||
-        (parser != "tamsel" && parser != "libtermkey" && parser != "libtermkey_csi_only")) {
+    if (iStream == kStreamCount || (parser != "tamsel" && parser != "tamsel_facts" &&
+                                    parser != "libtermkey" && parser != "libtermkey_csi_only")) {
         std::fprintf(stderr, "--instructions=PARSER/STREAM: no such parser or stream: %s\n", what.c_str());
         return 2;
     }
@@ -345,11 +386,15 @@ int CountInstructions(const std::string &what)
         }
     } else if (parser == "libtermkey_csi_only") {
         ptk = termkey_new_abstract("tamsel-bench-no-terminfo", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS);
+        if (ptk == nullptr) {
+            std::fprintf(stderr, "termkey_new_abstract failed\n");
+            return 1;
+        }
     }
     if (ptk != nullptr)
         termkey_set_buffer_size(ptk, kInputBufferBytes);
     static ReaderRecords s_records;
-    const size_t cInputs = MeasuredPass(parser, stream, ptk, &s_records);
+    const size_t cInputs = MeasuredPass(stream, ptk, parser == "tamsel_facts", &s_records);
     std::printf("{\"parser\": \"%s\", \"stream\": \"%s\", \"bytes\": %zu, \"events\": %zu}\n", parser.c_str(),
                 name.c_str(), stream.size(), cInputs);
     if (ptk != nullptr)
@@ -380,8 +425,11 @@ int main(int argc, char **argv)
     termkey_set_buffer_size(ptkXterm, kInputBufferBytes);
     termkey_set_buffer_size(ptkCsiOnly, kInputBufferBytes);
     bool fSame = true;
-    for (size_t i = 0; i < kStreamCount; ++i)
+    for (size_t i = 0; i < kStreamCount; ++i) {
         fSame = CheckSameEvents(i, ptkXterm, ptkCsiOnly) && fSame;
+        if (kStreams[i].fMain)
+            fSame = CheckFactsHandedOut(i) && fSame;
+    }
     termkey_destroy(ptkXterm);
     termkey_destroy(ptkCsiOnly);
     if (!fSame)

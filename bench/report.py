@@ -104,6 +104,7 @@ def main():
     parsers = [("tamsel", "tamsel, as the reader runs it"),
                ("libtermkey", "libtermkey, xterm terminfo + CSI driver"),
                ("libtermkey_csi_only", "libtermkey, CSI driver alone")]
+    facts_kept = ("tamsel_facts", "tamsel, as the reader runs it for a view, facts kept")
     loop_only = ("tamsel_parser_loop", "tamsel's parse loop alone, no queue")
     kinds = ["key", "key_release", "mouse_press", "mouse_release", "mouse_motion", "mouse_drag", "mouse_wheel",
              "focus", "no_records", "other"]
@@ -150,16 +151,22 @@ def main():
     plotted = []
     for s, label in streams:
         ours = run("tamsel", s)
-        for p, plabel in parsers:
-            r = run(p, s)
-            if r is None:
-                continue
-            c = counts[(p, s)]
+
+        def counted_row(p, plabel):
+            r, c = run(p, s), counts[(p, s)]
             rows.append([label, plabel, "%.1f" % (r["bytes_per_second"] / 1e6), "%.1f" % (r["events"] / 1e6),
                          "%.2fx" % (ours["events"] / r["events"]),
                          "%.1f" % (c["instructions"] / c["bytes"]),
                          "%.2fx" % (c["instructions"] / counts[("tamsel", s)]["instructions"])])
+            return r
+
+        for p, plabel in parsers:
+            if run(p, s) is None:
+                continue
+            r = counted_row(p, plabel)
             plotted.append((s, p, r["bytes_per_second"] / 1e6, r["events"] / 1e6))
+            if p == "tamsel":
+                counted_row(*facts_kept)
         r = run(loop_only[0], s)
         rows.append([label, loop_only[1], "%.1f" % (r["bytes_per_second"] / 1e6), "%.1f" % (r["events"] / 1e6),
                      "%.2fx" % (ours["events"] / r["events"]), "", ""])

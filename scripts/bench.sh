@@ -48,12 +48,14 @@ count_instructions() {
 
 echo "== input parser"
 "$out/tamsel_input_parser_bench" $repeat --benchmark_out="$out/input_parser.json" --benchmark_out_format=json
-# Instructions of one pass of each parser over each stream: callgrind counts
-# only what runs inside the benchmark's MeasuredPass.
+# Instructions of one pass of each parser over each stream, and of the reader
+# with the record facts kept: callgrind counts only what runs inside the
+# benchmark's MeasuredPass.
 echo "== instructions"
 count_instructions "$out/instructions.json" "$out/tamsel_input_parser_bench" '*MeasuredPass*' \
-    tamsel/text libtermkey/text libtermkey_csi_only/text \
-    tamsel/sequences libtermkey/sequences libtermkey_csi_only/sequences tamsel/kitty
+    tamsel/text tamsel_facts/text libtermkey/text libtermkey_csi_only/text \
+    tamsel/sequences tamsel_facts/sequences libtermkey/sequences libtermkey_csi_only/sequences \
+    tamsel/kitty tamsel_facts/kitty
 echo "== report path"
 "$out/tamsel_report_path_bench" $repeat --benchmark_out="$out/report_path.json" --benchmark_out_format=json
 echo "== views"

@@ -35,6 +35,7 @@ size_t cLastReadFacts = 0;
 bool fKeepFacts = false; // a view asked for them: the default view pays nothing for them
 InputParserState parserState;
 bool fParserReady = false;
+int64_t msContinued = 0; // when the reader last put the run's mode back after a continue
 
 // Whole inputs from the front of the buffer go to the queue while it has
 // room for the most one input can make; bytes that do not fit wait in the
@@ -80,6 +81,7 @@ void HandleSignalEvents()
     if (IsWindowSizePolled())
         fResizePending = true;
     if (events & kSignalContinued) {
+        msContinued = MonotonicMs();
         ReapplyInputModeAfterContinue();
         fResizePending = true; // the size may have changed while stopped
     }
@@ -177,18 +179,25 @@ int NoBound()
 constexpr int kFirstAnswersWaitMs = 2 * kDetectWaitMs;
 int64_t msFirstAnswersAwaited = 0; // when that wait began
 
+// A stop's handler can take its drain's whole wait, and the stop itself any
+// time: after a continue the wait begins again, for the answers to the
+// questions the continue asks.
 int FirstAnswersMsLeft()
 {
-    const int64_t msLeft = kFirstAnswersWaitMs - (MonotonicMs() - msFirstAnswersAwaited);
+    const int64_t msFrom = msContinued > msFirstAnswersAwaited ? msContinued : msFirstAnswersAwaited;
+    const int64_t msLeft = kFirstAnswersWaitMs - (MonotonicMs() - msFrom);
     return msLeft > 0 ? static_cast<int>(msLeft) : 0;
 }
 
 // Whether the first answers are in, the reports they allow are on and the
 // flags pushed were read back (the one flags reply after the first answers
-// were handed over, which cleared them), or the wait is over. A stop turns
-// the reports off, and they are on again only once its continue is handled.
+// were handed over, which cleared them), or the wait is over.
 bool IsFirstAnswersWaitOver()
 {
+    // A stop that came since this pass began has left the reports off until
+    // its continue is handled, in the next pass.
+    if (IsContinuePending())
+        return false;
     if (FirstAnswersMsLeft() == 0)
         return true;
     if (AreKeyboardRepliesAwaited() || !IsRunModeApplied())

@@ -228,6 +228,11 @@ unsigned TakeSignalEvents()
     return events;
 }
 
+bool IsContinuePending()
+{
+    return fContinued != 0;
+}
+
 void HoldKeyboardSignals(sigset_t *psetMask, const sigset_t &setPending)
 {
     if (!fKeyboardHeld) {

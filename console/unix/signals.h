@@ -20,6 +20,8 @@ constexpr unsigned kSignalWindowChanged = 1;
 constexpr unsigned kSignalContinued = 2;
 // Empties the self-pipe and returns what happened since the last call.
 unsigned TakeSignalEvents();
+// Whether a continue came that TakeSignalEvents has not yet handed over.
+bool IsContinuePending();
 
 // Holds back the signals that run the layer's handlers while the terminal's
 // state is being changed, so that a handler always sees that state whole.
