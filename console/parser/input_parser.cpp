@@ -180,8 +180,8 @@ ParseResult EmitSequence(InputParserState *pState, const DecodedSequence &decode
     case ParseStatus::kComplete:
         break;
     }
-    const DecodedSequence decoded =
-        DecodeSequence(frame, pbInput, cbInput, fNoMoreBytes, pState->uKeyboardFlags);
+    const DecodedSequence decoded = DecodeSequence(frame, pbInput, cbInput, fNoMoreBytes,
+                                                   pState->uKeyboardFlags, pState->fLinuxConsoleKeys);
     return EmitSequence(pState, decoded, pbInput, msNow, pirOut);
 }
 
@@ -197,8 +197,8 @@ ParseResult ParseDoubleEscape(const InputParserState *pState, const uint8_t *pbI
         if (framed == ParseStatus::kNeedMore)
             return NeedMore();
         if (framed == ParseStatus::kComplete) {
-            DecodedSequence decoded =
-                DecodeSequence(frame, pbInput + 1, cbInput - 1, fNoMoreBytes, pState->uKeyboardFlags);
+            DecodedSequence decoded = DecodeSequence(frame, pbInput + 1, cbInput - 1, fNoMoreBytes,
+                                                     pState->uKeyboardFlags, pState->fLinuxConsoleKeys);
             if (decoded.kind == SequenceKind::kNeedMore)
                 return NeedMore();
             if (decoded.kind == SequenceKind::kKey) {
@@ -286,6 +286,11 @@ void ForgetTerminalReplies(InputParserState *pState)
 void ResetKeyboardFlags(InputParserState *pState)
 {
     pState->uKeyboardFlags = 0;
+}
+
+void SetLinuxConsoleKeys(InputParserState *pState, bool fLinuxConsole)
+{
+    pState->fLinuxConsoleKeys = fLinuxConsole;
 }
 
 // Out of line: inlined into the loop over a buffer, it leaves the loop's

@@ -56,6 +56,8 @@ void ForgetTerminalReplies(InputParserState *pState);
 // The terminal's keyboard flags were popped: keys are in its own encoding
 // again, until a flags reply says otherwise.
 void ResetKeyboardFlags(InputParserState *pState);
+// The keys are read as the Linux console sends them (its TERM says so).
+void SetLinuxConsoleKeys(InputParserState *pState, bool fLinuxConsole);
 
 // Parses the one key, report or character at the front of pbInput by the
 // general grammar and writes its records to pirOut, which has room for

@@ -61,5 +61,8 @@ struct InputParserState {
     // keys after that reply are in its encoding. With kKeyboardEventTypes a
     // key report is one true event (press, repeat, release), not a stroke.
     uint32_t uKeyboardFlags;
+    // The terminal is the Linux console, whose Pause key sends "CSI P"
+    // alone; st sends its Delete key so.
+    bool fLinuxConsoleKeys;
     TerminalReplies replies;
 };

@@ -85,8 +85,8 @@ constexpr std::array<QuickKey, kTildeIndexSize> BuildQuickTildes()
 constexpr QuickFinalTable kQuickFinals[2] = {BuildQuickFinals(false), BuildQuickFinals(true)};
 
 // The same for a final with no numbers, but for "CSI P": alone it is the
-// Linux console's Pause, or F1 where kitty's flags are in force, which the
-// general path tells apart.
+// Linux console's Pause, st's Delete, or F1 where kitty's flags are in
+// force, which the general path tells apart.
 constexpr QuickFinalTable BuildQuickBareCsiFinals()
 {
     QuickFinalTable rgQuick = BuildQuickFinals(true);

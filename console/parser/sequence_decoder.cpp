@@ -40,7 +40,7 @@ void DecodeByteMouseReport(const SequenceFrame &frame, const uint8_t *pb, size_t
 
 // Fills pDecoded, which arrives as an unknown sequence of frame's length.
 void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
-                           uint32_t uKeyboardFlags, DecodedSequence *pDecoded)
+                           uint32_t uKeyboardFlags, bool fLinuxConsole, DecodedSequence *pDecoded)
 {
     if ((uKeyboardFlags & kKeyboardEventTypes) && IsKittyKeyReport(frame)) {
         pDecoded->kind = DecodeKittyKeyEvent(frame, &pDecoded->keyEvent);
@@ -108,11 +108,12 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
         }
         return;
     case Csi('P'):
-        // "CSI P" alone is the Linux console's Pause; kitty, once its flags
-        // are in force, sends F1 so.
+        // "CSI P" alone is the Linux console's Pause and st's Delete (as
+        // its terminfo has it); kitty, once its flags are in force, sends F1
+        // so.
         if (params.cParams == 0 && uKeyboardFlags == 0) {
             pDecoded->kind = SequenceKind::kKey;
-            *pStroke = StrokeFromKey(kKeyPause);
+            *pStroke = StrokeFromKey(fLinuxConsole ? kKeyPause : kKeyDelete);
             return;
         }
         break;
@@ -165,7 +166,7 @@ void DecodeControlSequence(const SequenceFrame &frame, const uint8_t *pb, size_t
 } // namespace
 
 DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
-                               uint32_t uKeyboardFlags)
+                               uint32_t uKeyboardFlags, bool fLinuxConsole)
 {
     DecodedSequence decoded;
     decoded.kind = SequenceKind::kUnknown;
@@ -177,7 +178,7 @@ DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, si
     if (IsStringIntroducer(frame.bIntroducer)) {
         decoded.kind = SequenceKind::kNoRecords;
     } else {
-        DecodeControlSequence(frame, pb, cb, fNoMoreBytes, uKeyboardFlags, &decoded);
+        DecodeControlSequence(frame, pb, cb, fNoMoreBytes, uKeyboardFlags, fLinuxConsole, &decoded);
     }
     return decoded;
 }

@@ -34,6 +34,6 @@ struct DecodedSequence {
 // frame is a kComplete frame of the sequence at pb; cb and fNoMoreBytes are
 // for the bytes of an X10 mouse report that follow "CSI M". uKeyboardFlags
 // are the kitty flags in force: with kKeyboardEventTypes key reports are
-// true key events.
+// true key events. fLinuxConsole: the keys are the Linux console's.
 DecodedSequence DecodeSequence(const SequenceFrame &frame, const uint8_t *pb, size_t cb, bool fNoMoreBytes,
-                               uint32_t uKeyboardFlags);
+                               uint32_t uKeyboardFlags, bool fLinuxConsole);

@@ -145,6 +145,7 @@ void ReadyParser()
     if (fParserReady)
         return;
     InitInputParser(&parserState);
+    SetLinuxConsoleKeys(&parserState, IsLinuxConsole());
     ClearReaderBuffer(&buffer);
     ClearRecordQueue(&queue);
     fParserReady = true;

@@ -22,6 +22,7 @@ termios tioFound;
 bool fFound = false;
 DWORD dwModeFound = 0;
 bool fDumbTerminal = false;
+bool fLinuxConsole = false;
 
 bool IsSameDevice(int fd, const struct stat &stInput)
 {
@@ -72,6 +73,8 @@ bool OpenConsoleTerminal()
         dwModeFound = InputModeFromTermios(tioFound);
         const char *pszTerm = getenv("TERM");
         fDumbTerminal = pszTerm != nullptr && strcmp(pszTerm, "dumb") == 0;
+        fLinuxConsole =
+            pszTerm != nullptr && (strcmp(pszTerm, "linux") == 0 || strncmp(pszTerm, "linux-", 6) == 0);
         NoteReportFileStart();
         fFound = true;
     }
@@ -101,6 +104,11 @@ DWORD FoundInputMode()
 bool IsDumbTerminal()
 {
     return fDumbTerminal;
+}
+
+bool IsLinuxConsole()
+{
+    return fLinuxConsole;
 }
 
 bool IsTermiosChanged()

@@ -22,6 +22,9 @@ const termios &FoundTermios();
 DWORD FoundInputMode();
 // TERM=dumb: the terminal understands no control sequence.
 bool IsDumbTerminal();
+// TERM=linux (or linux-...): the Linux console, whose keys differ from the
+// others' in places.
+bool IsLinuxConsole();
 
 // Whether the terminal's settings may differ from the found ones: noted
 // before a change is tried, cleared once the found ones are back. Signal

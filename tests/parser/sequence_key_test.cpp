@@ -152,19 +152,47 @@ TEST(SequenceKeys, FunctionKeysInEveryForm)
 
 TEST(SequenceKeys, LinuxConsolePauseAndMacroAreKeysOfTheirOwn)
 {
+    // "CSI P" alone: the Linux console's Pause, any other terminal's (st's)
+    // Delete, and kitty's F1 once its flags are in force, on either.
     const Records pause = Key(0x13, 0x45, 0, 0);
+    const Records del = Key(0x2E, 0x53, 0, kEnh);
+    const struct {
+        const char *pszName;
+        bool fLinuxConsole;
+        std::string bytes;
+        Records expected;
+    } kBareP[] = {
+        {"Linux console Pause", true, Csi("P"), pause},
+        {"Linux console Pause between keys", true, "a" + Csi("P") + "b", Char('a') + pause + Char('b')},
+        {"Linux console: a modified F1 is F1", true, Csi("1;5P"), F(1, kCtrl)},
+        {"kitty F1 on the Linux console's TERM", true, Csi("?1u") + Csi("P"), F(1)},
+        {"st Delete", false, Csi("P"), del},
+        {"st Delete between keys", false, "a" + Csi("P") + "b", Char('a') + del + Char('b')},
+        {"kitty F1", false, Csi("?1u") + Csi("P"), F(1)},
+    };
+    for (const auto &c : kBareP) {
+        SCOPED_TRACE(c.pszName);
+        InputParserState state;
+        InitInputParser(&state);
+        SetLinuxConsoleKeys(&state, c.fLinuxConsole);
+        EXPECT_EQ(FeedChunks(&state, {c.bytes}, 1000), c.expected);
+        // Byte by byte: the general path decides, however the bytes come.
+        InitInputParser(&state);
+        SetLinuxConsoleKeys(&state, c.fLinuxConsole);
+        std::vector<std::string> bytewise;
+        for (char ch : c.bytes)
+            bytewise.push_back(std::string(1, ch));
+        EXPECT_EQ(FeedChunks(&state, bytewise, 1000), c.expected);
+    }
+
     const Records macro = Key(0, 0, 0, 0);
     ExpectRows({
-        {"Pause", Csi("P"), pause},
-        {"Pause between keys", "a" + Csi("P") + "b", Char('a') + pause + Char('b')},
         {"Macro", Csi("M"), macro},
         {"Macro, then keys before the wait is over", Csi("M") + "ab", macro + Char('a') + Char('b')},
         {"Macro, then a sequence", Csi("M") + Csi("A"), macro + Key(0x26, 0x48, 0, kEnh)},
         {"Alt+Macro", Esc(Csi("M")), Key(0, 0, 0, kAlt)},
         // A mouse report's three bytes come with its "CSI M".
         {"an X10 report is still a report", X10(0, 10, 5), Mouse(9, 4, FROM_LEFT_1ST_BUTTON_PRESSED)},
-        // kitty sends F1 as "CSI P" once its flags are in force.
-        {"kitty F1", Csi("?1u") + Csi("P"), F(1)},
         {"a modified F1 is F1 everywhere", Csi("1;5P"), F(1, kCtrl)},
     });
 }

@@ -42,6 +42,13 @@ python3 cursor_probe.py > cursor
 IFS= read -r line
 """
 
+# The same for the detail view.
+DETAIL_SCRIPT = """\
+echo "$WINDOWID" > window
+sh -c 'echo $$ > pid; exec "$0" --detail' "$1" | tee report
+IFS= read -r line
+"""
+
 # Asks the terminal where its cursor is and writes the answer.
 CURSOR_PROBE = """\
 import os, sys, termios, tty
@@ -95,6 +102,29 @@ class StTest(XTerminalTest):
         found = re.search(r"\\x1b\[(\d+);(\d+)R", answer)
         self.assertIsNotNone(found, answer)
         self.assertEqual((int(found.group(1)), int(found.group(2))), (16, 1), answer)
+
+    def test_delete_is_read_as_delete(self):
+        # st sends Delete as "CSI P" (its terminfo's kdch1), the bytes of the
+        # Linux console's Pause.
+        with open(self.path("detail.sh"), "w") as f:
+            f.write(DETAIL_SCRIPT)
+        self.xdotool("mousemove", 1000, 700)
+        with open(self.path("st.log"), "w") as log:
+            self.start(["stterm", "-g", "200x24+0+0", "-e", "bash", "detail.sh", os.path.abspath(program("tamsel"))],
+                       cwd=self.dir, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        wait_until(lambda: self.read("pid") is not None and self.read("window") is not None, TIMEOUT,
+                   "tamsel to start")
+        self.xdotool("windowactivate", "--sync", self.read("window").strip())
+        wait_until(lambda: len(self.report()) >= 2, TIMEOUT, "the start line")
+        self.assertIn(" term=st-256color da=\\e[?6c ", self.report()[1])
+        before = len(self.report())
+        self.xdotool("key", "Delete")
+        wait_until(lambda: len(self.report()) >= before + 2, TIMEOUT, "Delete's lines")
+        pressed = self.report()[before]
+        self.assertTrue(pressed.startswith("Key event: key pressed  vk=0x2e(DELETE) scan=0x53 "), pressed)
+        self.assertIn(" state=0x0100(ENHANCED) ", pressed)
+        self.assertIn(" via=csi bytes=\\e[P t=", pressed)
+        os.kill(int(self.read("pid")), signal.SIGTERM)
 
 
 if __name__ == "__main__":
