@@ -19,6 +19,7 @@
 
 #include "bench/typed_session.h"
 #include "console/input_facts.h"
+#include "tests/support/accepting_console.h"
 #include "monitor/monitor_run.h"
 #include "tests/support/fake_run.h"
 #include "tests/support/profiles.h"
@@ -50,20 +51,8 @@ int (*const kpfnRuns[])(const VariantProfile &) = {RunDefault, RunDetail, RunJso
 
 } // namespace
 
-// The scripted console: one handle, a mode, and the session a read at a time.
-HANDLE WINAPI FakeGetStdHandle(DWORD)
-{
-    return kFakeStdIn;
-}
-BOOL WINAPI FakeGetConsoleMode(HANDLE, DWORD *lpMode)
-{
-    *lpMode = 0x1f7;
-    return TRUE;
-}
-BOOL WINAPI FakeSetConsoleMode(HANDLE, DWORD)
-{
-    return TRUE;
-}
+// The scripted console's reads (tests/support/accepting_console takes the
+// other calls): the session a read at a time.
 BOOL WINAPI FakeReadConsoleInputW(HANDLE, INPUT_RECORD *lpBuffer, DWORD nLength, DWORD *lpNumberOfEventsRead)
 {
     if (pReadOffsets != nullptr) {
@@ -78,20 +67,6 @@ BOOL WINAPI FakeReadConsoleInputW(HANDLE, INPUT_RECORD *lpBuffer, DWORD nLength,
     std::memcpy(lpBuffer, rgirSession + iFirst, cRecords * sizeof(INPUT_RECORD));
     *lpNumberOfEventsRead = cRecords;
     return TRUE;
-}
-BOOL WINAPI FakeSetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL)
-{
-    return TRUE;
-}
-void WINAPI FakeExitProcess(UINT uExitCode)
-{
-    EndFakeRun(uExitCode);
-}
-void FakeGetConsoleFacts(HANDLE, ConsoleFacts *pFacts)
-{
-    *pFacts = {};
-    pFacts->pszKind = "terminal";
-    pFacts->pszTerm = "xterm-256color";
 }
 // A clock that moves a millisecond and a half a read, so that every run
 // writes the same bytes.

@@ -15,6 +15,7 @@
 
 #include "console/input_facts.h"
 #include "monitor/monitor_run.h"
+#include "tests/support/accepting_console.h"
 #include "tests/support/fake_run.h"
 #include "tests/support/profiles.h"
 #include "tests/support/record_builders.h"
@@ -138,20 +139,8 @@ void FillBatch()
 
 } // namespace
 
-// The console: one handle, a mode, and the same full batch at every read.
-HANDLE WINAPI FakeGetStdHandle(DWORD)
-{
-    return kFakeStdIn;
-}
-BOOL WINAPI FakeGetConsoleMode(HANDLE, DWORD *lpMode)
-{
-    *lpMode = 0x1f7;
-    return TRUE;
-}
-BOOL WINAPI FakeSetConsoleMode(HANDLE, DWORD)
-{
-    return TRUE;
-}
+// The console's reads (tests/support/accepting_console takes the other
+// calls): the same full batch at every read.
 BOOL WINAPI FakeReadConsoleInputW(HANDLE, INPUT_RECORD *lpBuffer, DWORD nLength, DWORD *lpNumberOfEventsRead)
 {
     ++cReads;
@@ -159,20 +148,6 @@ BOOL WINAPI FakeReadConsoleInputW(HANDLE, INPUT_RECORD *lpBuffer, DWORD nLength,
     std::memcpy(lpBuffer, rgirBatch, cRecords * sizeof(INPUT_RECORD));
     *lpNumberOfEventsRead = cRecords;
     return TRUE;
-}
-BOOL WINAPI FakeSetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL)
-{
-    return TRUE;
-}
-void WINAPI FakeExitProcess(UINT uExitCode)
-{
-    EndFakeRun(uExitCode);
-}
-void FakeGetConsoleFacts(HANDLE, ConsoleFacts *pFacts)
-{
-    *pFacts = {};
-    pFacts->pszKind = "terminal";
-    pFacts->pszTerm = "xterm";
 }
 double FakeReadConsoleClockMs()
 {
