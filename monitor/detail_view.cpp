@@ -13,20 +13,14 @@ namespace {
 void WriteBits(const wchar_t *pszName, DWORD dwValue, int cDigits, const BitName *pNames, size_t cNames)
 {
     wprintf(L" %ls=0x%0*x", pszName, cDigits, static_cast<unsigned>(dwValue));
-    DWORD dwRest = dwValue;
-    const wchar_t *pszSeparator = L"(";
-    for (size_t i = 0; i < cNames; i++) {
-        if (dwValue & pNames[i].dwBit) {
-            wprintf(L"%ls%ls", pszSeparator, pNames[i].pszName);
-            pszSeparator = L"|";
-            dwRest &= ~pNames[i].dwBit;
-        }
-    }
-    if (dwRest != 0 && dwRest != dwValue) {
-        wprintf(L"|0x%x", static_cast<unsigned>(dwRest));
-    }
-    if (dwRest != dwValue)
-        wprintf(L")");
+    const DWORD dwNamed = NamedBits(dwValue, pNames, cNames);
+    if (dwNamed == 0)
+        return;
+    wprintf(L"(");
+    WriteBitNames(dwNamed, pNames, cNames, L"", L"|");
+    if (dwValue != dwNamed)
+        wprintf(L"|0x%x", static_cast<unsigned>(dwValue & ~dwNamed));
+    wprintf(L")");
 }
 
 void WriteFactsAndPlace(const RecordPlace &place)
@@ -83,26 +77,21 @@ void WriteMouseDetail(const MOUSE_EVENT_RECORD &mer, const RecordPlace &place)
     const bool fWheel = mer.dwEventFlags == MOUSE_WHEELED || mer.dwEventFlags == MOUSE_HWHEELED;
     const DWORD dwButtons = fWheel ? mer.dwButtonState & 0xffff : mer.dwButtonState;
     wprintf(L" buttons=0x%08x", static_cast<unsigned>(mer.dwButtonState));
-    const wchar_t *pszSeparator = L"(";
-    DWORD dwRest = dwButtons;
-    for (size_t i = 0; i < kButtonStateBitCount; i++) {
-        if (dwButtons & kButtonStateBits[i].dwBit) {
-            wprintf(L"%ls%ls", pszSeparator, kButtonStateBits[i].pszName);
-            pszSeparator = L"|";
-            dwRest &= ~kButtonStateBits[i].dwBit;
+    if (dwButtons != 0 || fWheel) {
+        // The buttons' names, the bits without one as a hex rest, the delta.
+        wprintf(L"(");
+        bool fAny = WriteBitNames(dwButtons, kButtonStateBits, kButtonStateBitCount, L"", L"|");
+        const DWORD dwRest = dwButtons & ~NamedBits(dwButtons, kButtonStateBits, kButtonStateBitCount);
+        if (dwRest != 0) {
+            wprintf(L"%ls0x%x", fAny ? L"|" : L"", static_cast<unsigned>(dwRest));
+            fAny = true;
         }
-    }
-    if (dwRest != 0) {
-        wprintf(L"%ls0x%x", pszSeparator, static_cast<unsigned>(dwRest));
-        pszSeparator = L"|";
-    }
-    if (fWheel) {
-        const SHORT sDelta = static_cast<SHORT>(mer.dwButtonState >> 16);
-        wprintf(L"%lsdelta=%+d", pszSeparator, static_cast<int>(sDelta));
-        pszSeparator = L"|";
-    }
-    if (pszSeparator[0] == L'|')
+        if (fWheel) {
+            const SHORT sDelta = static_cast<SHORT>(mer.dwButtonState >> 16);
+            wprintf(L"%lsdelta=%+d", fAny ? L"|" : L"", static_cast<int>(sDelta));
+        }
         wprintf(L")");
+    }
     WriteBits(L"flags", mer.dwEventFlags, 4, kEventFlagBits, kEventFlagBitCount);
     WriteBits(L"state", mer.dwControlKeyState, 4, kControlKeyStateBits, kControlKeyStateBitCount);
     WriteFactsAndPlace(place);

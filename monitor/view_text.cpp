@@ -38,6 +38,14 @@ void WriteJsonChar(unsigned ch)
 
 } // namespace
 
+DWORD NamedBits(DWORD dwValue, const BitName *pNames, size_t cNames)
+{
+    DWORD dwNamed = 0;
+    for (size_t i = 0; i < cNames; i++)
+        dwNamed |= dwValue & pNames[i].dwBit;
+    return dwNamed;
+}
+
 bool WriteBitNames(DWORD dwValue, const BitName *pNames, size_t cNames, const wchar_t *pszQuote,
                    const wchar_t *pszSeparator)
 {

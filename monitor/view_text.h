@@ -15,6 +15,9 @@ void WriteWithoutLineFeed(const wchar_t *pszText);
 // on every C library, so it goes a character at a time.
 void WriteNarrowText(const char *pszText);
 
+// The bits of dwValue that have a name in pNames.
+DWORD NamedBits(DWORD dwValue, const BitName *pNames, size_t cNames);
+
 // The names of the bits set in dwValue, each between two pszQuote, with
 // pszSeparator between them. False when none is set (nothing written).
 bool WriteBitNames(DWORD dwValue, const BitName *pNames, size_t cNames, const wchar_t *pszQuote,
