@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/stderr_benchmarks.h"
 #include "bench/report_batch.h"
 #include "monitor/event_reports.h"
 #include "tests/support/profiles.h"
@@ -180,13 +181,5 @@ int main(int argc, char **argv)
     std::cerr << "one batch: " << kReportBatchRecords << " records, " << cPieces << " wprintf calls, "
               << cbBatchText << " bytes\n";
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::ConsoleReporter display(benchmark::ConsoleReporter::OO_Tabular);
-    display.SetOutputStream(&std::cerr);
-    display.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&display);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksOnStandardError(&argc, argv) ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/stderr_benchmarks.h"
 #include "bench/typed_session.h"
 #include "console/input_facts.h"
 #include "tests/support/accepting_console.h"
@@ -318,14 +319,7 @@ int main(int argc, char **argv)
         }
     }
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::ConsoleReporter display(benchmark::ConsoleReporter::OO_Tabular);
-    display.SetOutputStream(&std::cerr);
-    display.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&display);
-    benchmark::Shutdown();
+    const bool fRan = RunBenchmarksOnStandardError(&argc, argv);
     close(fdReport);
-    return 0;
+    return fRan ? 0 : 1;
 }
